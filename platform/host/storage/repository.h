@@ -1,0 +1,67 @@
+#pragma once
+
+#include "host/event/events.h"
+#include "host/log/status.h"
+#include "host/system/singleton.h"
+#include "host/values/pointer_vector.h"
+#include "host/values/string_vector.h"
+
+namespace Core::FileSystem {
+
+class Base;
+
+struct ListItem {
+    String name;
+    uint64_t size = 0;
+};
+
+using List = AutoPVector<ListItem>;
+
+// The router's named file systems: mounted storages, and those that modules provide. A virtual
+// name is a file system's name with a path behind it, "LABEL:/calls" or "LABEL:calls".
+class Repository : public Singleton<Repository> {
+public:
+    struct Storage {
+        String name; // "LABEL:"
+        bool removable = false;
+    };
+
+    // An application's claim on a directory, which outlasts the mounting of its storage.
+    class Node {
+    public:
+        explicit Node(CString const& application, CString const& virtualName = {});
+
+        bool Initialized() const;
+        CString VirtualName() const;
+        CString SystemName() const; // the router path; empty unless acquired
+        bool Matches(Event::Fs const& event) const;
+
+    private:
+        friend class Repository;
+
+        // TO BE FILLED IN BY THE IMPLEMENTATION (it stays movable)
+    };
+
+    // These may be called under any lock.
+    [[nodiscard]] bool GetStorages(AutoPVector<Storage>& storages) const;
+    static bool Belongs(Storage const& storage, CString const& virtualName);
+
+    // Creates the directory. Fails when its storage is not mounted or the path leads out of it.
+    [[nodiscard]] bool Acquire(Node& node);
+    void Release(Node& node);
+
+    // For whoever plays the router. They report in their own words. Mounting and unmounting raise
+    // Event::Fs; the file operations take virtual names and plain paths alike.
+    ReturnT Mount(CString const& name, CString const& directory, bool removable);
+    ReturnT Unmount(CString const& name);
+    ReturnT GetList(CString const& directory, List& list) const;
+    ReturnT Copy(CString const& from, CString const& to);
+    ReturnT Erase(CString const& file);
+
+private:
+    friend class Base;
+
+    // TO BE FILLED IN BY THE IMPLEMENTATION
+};
+
+} // namespace Core::FileSystem
