@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/io/descriptor.h"
 #include "host/io/stream.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
 private:
     size_t Fill(char* data, size_t size) override;
 
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    Descriptor file_;
 };
 
 // Replaces a file as a whole or not at all: the text goes to a temporary file, which Close syncs
@@ -43,7 +44,14 @@ public:
     [[nodiscard]] bool Close();
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    bool Flush_();
+    void Discard_();
+
+    String path_;      // on this machine, like temporary_
+    String temporary_; // ours for as long as file_ is open
+    Descriptor file_;
+    char buffer_[4096];
+    size_t buffered_ = 0;
 };
 
 // An empty file with a name of its own, deleted at the end of its scope.
@@ -58,13 +66,15 @@ public:
 
 private:
     String path_;
+    bool owned_ = false;
 };
 
 } // namespace Io
 
+// These allocate nothing, and leave the reason for a failure in errno.
 namespace FileSystem::File {
 
-bool Exists(CString const& path);
+bool Exists(CString const& path); // as anything but a directory
 [[nodiscard]] bool Size(CString const& path, uint64_t& size);
 bool Delete(CString const& path);
 

@@ -6,6 +6,8 @@
 
 namespace Io {
 
+CString ErrorString(int error); // of an errno value
+
 // The first error sticks, and makes every later operation fail, so a writer checks once at its end.
 class Stateful {
 public:
@@ -53,7 +55,10 @@ protected:
     virtual size_t Fill(char* data, size_t size) = 0;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    CString Buffered_(); // fills the buffer when it is empty; nothing at the end or after an error
+
+    char buffer_[4096];
+    CString unread_; // of buffer_
 };
 
 class Stream : public IStream, public OStream {};

@@ -3,6 +3,8 @@
 #include "host/values/string.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 enum class Level { INFORMATION, NOTICE, WARNING, ERROR };
 
@@ -38,14 +40,26 @@ public:
 
     ReturnT Code() const; // the last code reported, with or without a text
     bool Failed() const;  // whether anything reported was a warning or an error
+    Level Worst() const;  // the highest level reported
     size_t Size() const;
     Message operator[](size_t index) const;
 
-    void Load(Status const& other); // takes over its messages and its code, without logging again
+    void Add(Message const& message); // without logging; one without a text leaves only its code
+    void Load(Status const& other);   // takes over its messages and its code, without logging again
     void Clear();
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    struct Entry {
+        Level level;
+        uint32_t code;
+        String source;
+        String text;
+    };
+
+    std::vector<Entry> entries_;
+    std::optional<Message> lost_; // stands, last, for the messages that found no memory
+    ReturnT code_;
+    Level worst_ = Level::INFORMATION;
 };
 
 // While it lives, the calling thread reports into `status`; with null, only into the log. The
