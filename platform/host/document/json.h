@@ -66,12 +66,21 @@ public:
     Value const* Root() const; // null while the document is empty
     bool Valid() const;
 
-    // Refuses nesting beyond 64 levels. A refusal leaves the document empty.
+    // Refuses nesting beyond 64 levels. A refusal leaves the document empty, and invalid if it was
+    // for want of memory.
     [[nodiscard]] bool Parse(CString const& text);
-    bool Print(Io::OStream& out) const; // indented; always valid UTF-8
+
+    // Indented; always valid UTF-8. An invalid document prints nothing, and gives false.
+    bool Print(Io::OStream& out) const;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    friend class Array;
+    friend class Object;
+
+    Value* Append_(Value* parent, Value::Kind kind, CString const& name, CString const& text = {});
+
+    std::unique_ptr<Value> root_;
+    bool failed_ = false;
 };
 
 } // namespace Json

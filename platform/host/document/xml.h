@@ -64,13 +64,22 @@ public:
     Node FirstElement() const;
     bool Valid() const;
 
-    [[nodiscard]] bool Parse(CString const& text); // a refusal leaves it empty
-    bool Print(Io::OStream& out) const;            // indented, without a declaration
+    // Refuses nesting beyond 64 levels, and more than 64 attributes of one element. A refusal
+    // leaves the document empty, and invalid if it was for want of memory.
+    [[nodiscard]] bool Parse(CString const& text);
+
+    // Indented, without a declaration. An invalid document prints what it has, and gives false.
+    bool Print(Io::OStream& out) const;
 
 private:
     friend class Node;
 
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    struct Tree;
+
+    Node Fail_() const;
+
+    std::unique_ptr<Tree> tree_; // made on first use
+    mutable bool failed_ = false;
 };
 
 } // namespace Xml

@@ -5,6 +5,7 @@
 namespace Utf8 {
 
 constexpr char32_t INVALID = 0xFFFFFFFF;
+constexpr CString REPLACEMENT = "\xEF\xBF\xBD"; // stands for what a format cannot hold
 
 struct Character {
     char32_t code; // INVALID for a byte that starts no well-formed sequence
