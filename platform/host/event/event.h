@@ -2,7 +2,9 @@
 
 #include "host/thread/mutex.h"
 #include "host/values/cstring.h"
+#include "host/values/intrusive_list.h"
 
+#include <cstdint>
 #include <memory>
 
 // Events and feedback share one queue. One thread delivers them in the order they arose, each
@@ -28,7 +30,15 @@ enum class Type {
     Usb,
 };
 
-class Base {
+// Names the delegates that an event is meant for. Unlike a pointer it may outlive them, as no
+// address is given out twice.
+using Address = uint64_t;
+
+constexpr Address SUBSCRIBERS = 0;
+
+Address NewAddress();
+
+class Base : public Linked<Base> {
 public:
     explicit Base(Type type) : type_(type) {}
     Base(Base const&) = delete;
@@ -38,8 +48,11 @@ public:
     Type GetType() const { return type_; }
 
 private:
+    friend class Dispatcher;
+    friend void Raise(std::unique_ptr<Base> event, Address acceptor);
+
     Type type_;
-    // TO BE FILLED IN BY THE IMPLEMENTATION (the queue is intrusive, so that Raise cannot fail)
+    Address acceptor_ = SUBSCRIBERS;
 };
 
 template <Type KIND>
@@ -77,18 +90,28 @@ void Unsubscribe(CString const& ident);
 // The acceptor of one service's or task's events: it gets them without a subscription. An owner
 // that is also subscribed to their type still gets each only once. Destroying it is like
 // unsubscribing.
-class Delegate {
+class Delegate : public Linked<Delegate> {
 public:
     explicit Delegate(Handler const& handler);
+    Delegate(Handler const& handler, Address address); // one of several that share the address
     Delegate(Delegate const&) = delete;
     Delegate& operator=(Delegate const&) = delete;
     ~Delegate();
 
+    Address GetAddress() const { return address_; }
+
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    friend class Dispatcher;
+
+    Handler const handler_;
+    Address const address_;
+    uint64_t serial_ = 0;
 };
 
 void Raise(std::unique_ptr<Base> event); // not null
+
+// First for the delegates at `acceptor`, then for the subscribers.
+void Raise(std::unique_ptr<Base> event, Address acceptor);
 
 // Returns once everything raised or sent as feedback so far has been delivered, with whatever those
 // handlers raised in turn. Not for handlers, nor for a caller that holds a Mutex.

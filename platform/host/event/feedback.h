@@ -1,8 +1,13 @@
 #pragma once
 
+#include "host/event/event.h"
 #include "host/thread/mutex.h"
 #include "host/values/string_map.h"
 #include "host/values/string_vector.h"
+
+#include <optional>
+
+class FeedbackChannel;
 
 // One message from a daemon. On the wire it is a datagram of items, each ended by a NUL: an item
 // with an "=" is a named field, any other a positional argument.
@@ -47,5 +52,11 @@ protected:
     void Unregister();
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    static void Deliver_(void* listener, Event::Base const& event);
+
+    Mutex const* lock_;
+
+    // Both guarded by the lock of the channels.
+    FeedbackChannel* channel_ = nullptr;
+    std::optional<Event::Delegate> delegate_;
 };

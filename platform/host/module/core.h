@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/event/dispatcher.h"
 #include "host/task/task.h"
 
 namespace Core {
@@ -19,11 +20,16 @@ public:
     Task::Queue& Queue();
     Task::Queue& TimerQueue();
 
+    // Like Event::Flush, but also waits until neither queue has anything running or due.
+    void Settle() const;
+
     // The first step of teardown: stops delivery and both queues, and lets running work end.
     void Stop();
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    Event::Dispatcher dispatcher_;
+    Task::Queue queue_;
+    Task::Queue timerQueue_;
 };
 
 } // namespace Core

@@ -1,7 +1,13 @@
 #pragma once
 
 #include "host/event/event.h"
+#include "host/process/child.h"
+#include "host/thread/thread.h"
 #include "host/values/string_vector.h"
+
+namespace Event {
+struct ServiceDown;
+}
 
 // Keeps a daemon running while the service is both started and configured.
 //
@@ -45,5 +51,40 @@ public:
     bool IsAlive() const;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    void Grant_(bool& condition);
+    void Withdraw_(bool& condition);
+    void WaitForStop_();
+    void Supervise_();
+
+    // Under mutex_.
+    void WatchChild_() const;
+    void Step_();
+    void Spawn_();
+    void OnEnd_(int status);
+    void BackOff_();
+    void RaiseDown_(bool failed);
+
+    CString const program_;
+    CString const name_;
+    Options const options_;
+    Event::Address const upAcceptor_;
+    Event::Address const downAcceptor_;
+    bool initialized_ = false;
+
+    Condition mutex_{Mutex::INNERMOST}; // guards all below
+    StringVector arguments_;
+    bool started_ = false;
+    bool configured_ = false;
+    Time::Span startAt_{};
+    Time::Span backOff_;
+
+    Io::Child child_;
+    std::unique_ptr<Event::ServiceDown> down_;
+    Time::Span upSince_{};
+    bool stopping_ = false; // the process that runs was asked to stop
+    Time::Span terminateAt_ = Time::NEVER;
+    Time::Span killAt_ = Time::NEVER;
+    unsigned waiters_ = 0; // they watch the child's descriptor, so no successor may replace it yet
+
+    Worker<Service> thread_; // the only one that spawns, since a child dies with its thread
 };

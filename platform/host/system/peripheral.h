@@ -1,10 +1,16 @@
 #pragma once
 
+#include "host/event/event.h"
 #include "host/system/singleton.h"
 #include "host/thread/mutex.h"
+#include "host/values/intrusive_list.h"
 #include "host/values/string_vector.h"
 
 namespace Core::Peripheral {
+
+namespace Button {
+class BaseHandler;
+}
 
 // The router's buttons.
 class Manager : public Singleton<Manager> {
@@ -14,14 +20,19 @@ public:
     [[nodiscard]] bool GetButtonNames(StringVector& names) const;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    friend class Button::BaseHandler;
+
+    Button::BaseHandler const* Find_(CString const& name) const;
+
+    Mutex mutex_{Mutex::INNERMOST};
+    IntrusiveList<Button::BaseHandler> handlers_; // guarded by mutex_
 };
 
 namespace Button {
 
 // Is called for each press, in the one order of events, with its owner's lock held. It is
 // registered from its construction to its destruction, which is as safe as Event::Unsubscribe.
-class BaseHandler {
+class BaseHandler : public Linked<BaseHandler> {
 public:
     BaseHandler(Manager& manager, char const* name, char const* description, Mutex const& lock);
     BaseHandler(BaseHandler const&) = delete;
@@ -35,7 +46,15 @@ protected:
     virtual bool OnPress(unsigned char clicks, bool& on) = 0;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    friend class Peripheral::Manager;
+
+    static void Deliver_(void* handler, Event::Base const& event);
+
+    Manager& manager_;
+    CString const name_;
+    CString const description_;
+    bool initialized_ = false; // false when the name is taken
+    Event::Delegate delegate_;
 };
 
 template <class Owner>

@@ -2,10 +2,20 @@
 
 #include "host/time/time.h"
 
+#include <atomic>
+#include <climits>
+#include <span>
+
+#include <poll.h>
+#include <pthread.h>
+
 // A recursive lock. A thread may take it only while every other lock it holds has a lower
 // precedence; builds with assertions abort otherwise, so a wrong order shows without a deadlock.
 class Mutex {
 public:
+    // For a lock of the host that may be taken under any other.
+    static constexpr unsigned INNERMOST = UINT_MAX;
+
     explicit Mutex(unsigned precedence);
     Mutex(Mutex const&) = delete;
     Mutex& operator=(Mutex const&) = delete;
@@ -13,9 +23,18 @@ public:
 
 private:
     friend class Lock;
+    friend class Monitor;
     friend class Unlock;
 
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    bool IsHeld_() const; // by the calling thread
+    void Acquire_(unsigned depth) const;
+    unsigned Release_() const; // wholly; returns the depth
+
+    unsigned const precedence_;
+    mutable pthread_mutex_t native_ = PTHREAD_MUTEX_INITIALIZER;
+    mutable unsigned depth_ = 0;           // guarded by native_
+    mutable Mutex const* outer_ = nullptr; // guarded by native_: what its holder took before it
+    mutable unsigned pins_ = 0;            // guarded by the monitor, see Monitor::CallUnder
 };
 
 class [[nodiscard]] Lock {
@@ -54,7 +73,7 @@ public:
     {
         Time::Span const deadline = Time::After(timeout);
         while (!done()) {
-            if (!WaitUntil_(deadline)) {
+            if (!WaitUntil(deadline)) {
                 return done();
             }
         }
@@ -63,6 +82,10 @@ public:
 
     void Broadcast() const;
 
+    // One round of a wait, which a ready descriptor ends too. False once the deadline has come.
+    bool WaitUntil(Time::Span deadline, std::span<pollfd> fds = {}) const;
+
 private:
-    bool WaitUntil_(Time::Span deadline) const;
+    // Shows a waiter what was broadcast between its releasing the lock and its falling asleep.
+    mutable std::atomic<unsigned> broadcasts_ = 0;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "host/log/status.h"
+#include "host/thread/wait.h"
 #include "host/time/time.h"
 
+#include <atomic>
 #include <cstdint>
+
+#include <pthread.h>
 
 // A named thread. A derived class calls Stop in its own destructor, while Run's members still live.
 class Thread {
@@ -18,6 +22,7 @@ public:
     // Asks the thread to stop and waits for its end. On that thread Time::Sleep, Io::Process and
     // cloud calls then return early, as interrupted.
     void Stop();
+    void Interrupt(); // only asks
 
     bool IsStopped() const; // Run has returned, or never began
 
@@ -32,5 +37,34 @@ protected:
     virtual ReturnT Run() = 0;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    static void* Main_(void* thread);
+
+    char const* name_;
+    Interruption interruption_;
+    pthread_t handle_{};
+    bool joinable_ = false; // only for the owner, who does not start and stop it at the same time
+    std::atomic<bool> running_ = false;
+};
+
+// A thread that runs a member function of its owner.
+template <class Owner>
+class Worker final : public Thread {
+public:
+    using Method = void (Owner::*)();
+
+    Worker(char const* name, Owner& owner, Method method)
+        : Thread(name), owner_(owner), method_(method)
+    {}
+
+    ~Worker() override { Stop(); }
+
+private:
+    ReturnT Run() override
+    {
+        (owner_.*method_)();
+        return {};
+    }
+
+    Owner& owner_;
+    Method method_;
 };

@@ -1,0 +1,66 @@
+#include "host/module/core.h"
+
+namespace Core {
+namespace {
+
+Object* instance_ = nullptr;
+
+} // namespace
+
+Object::Object() : queue_("Core::Queue", 60s), timerQueue_("Core::Timers", 10s)
+{
+    instance_ = this;
+}
+
+Object::~Object()
+{
+    Stop();
+    instance_ = nullptr;
+}
+
+Object* Object::Gptr()
+{
+    return instance_;
+}
+
+bool Object::Initialized() const
+{
+    return dispatcher_.Initialized() && queue_.Initialized() && timerQueue_.Initialized();
+}
+
+Task::Queue& Object::Queue()
+{
+    return queue_;
+}
+
+Task::Queue& Object::TimerQueue()
+{
+    return timerQueue_;
+}
+
+void Object::Settle() const
+{
+    for (;;) {
+        Event::Flush();
+        Monitor monitor;
+        if (Event::Dispatcher::IsIdle(monitor) && queue_.IsIdle(monitor) &&
+            timerQueue_.IsIdle(monitor)) {
+            return;
+        }
+        monitor.Wait(Monitor::IDLE);
+    }
+}
+
+void Object::Stop()
+{
+    // All are told before any is waited for: one may be waiting for a lock that another holds.
+    dispatcher_.Close();
+    queue_.Close();
+    timerQueue_.Close();
+
+    dispatcher_.Stop();
+    queue_.Stop();
+    timerQueue_.Stop();
+}
+
+} // namespace Core

@@ -1,0 +1,67 @@
+#include "host/process/process.h"
+
+#include "host/process/child.h"
+#include "host/thread/monitor.h"
+#include "host/thread/wait.h"
+
+#include <csignal>
+
+namespace Io {
+namespace {
+
+constexpr Time::Span KILL_TIMEOUT_ = 2000ms;
+
+int HangUp_(Child& child)
+{
+    Time::Span killAt = Time::After(KILL_TIMEOUT_);
+    child.Signal(SIGHUP);
+
+    pollfd end[] = {{child.EndFd(), POLLIN}};
+    for (;;) {
+        if (auto const status = child.TryReap()) {
+            return *status;
+        }
+        if (!Monitor().Wait(nullptr, killAt, end)) {
+            child.Signal(SIGKILL);
+            killAt = Time::NEVER;
+        }
+    }
+}
+
+} // namespace
+
+Process::Process(CString const& name, CString const& program) : name_(name), program_(program) {}
+
+bool Process::SetArguments(std::initializer_list<CString> arguments)
+{
+    arguments_.Clear();
+    return arguments_.AppendAll(arguments);
+}
+
+bool Process::PushArgument(CString const& argument)
+{
+    return arguments_.Append(argument);
+}
+
+Process::Outcome Process::Execute(Time::Span timeout)
+{
+    Time::Span const deadline = Time::After(timeout);
+    Child child;
+    if (!child.Spawn(name_, program_, arguments_)) {
+        return {};
+    }
+
+    for (;;) {
+        Waited const waited = WaitFor(child.EndFd(), POLLIN, deadline);
+        if (auto const status = child.TryReap()) {
+            return {.exitCode = *status};
+        }
+        if (waited != Waited::READY) {
+            return {.exitCode = HangUp_(child),
+                    .timedOut = waited == Waited::TIMED_OUT,
+                    .interrupted = waited == Waited::INTERRUPTED};
+        }
+    }
+}
+
+} // namespace Io
