@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char const* MEMORY_DIRECTORY_ = "/var/lib/adapters/";
+constexpr char const* CONFIG_DIRECTORY_ = "/var/run";
 constexpr int ANNOUNCEMENT_LIMIT_MS_ = 1000;
 
 struct Model_ {
@@ -42,30 +43,41 @@ bool IsDeleted_(Descriptor const& file)
 
 std::optional<Adapter> Adapter::Find(Kind kind)
 {
-    Descriptor plug(open(Resolve(Plug::PATH).c_str(), O_RDWR));
-    if (plug && flock(plug.Get(), LOCK_SH) == 0 && !IsDeleted_(plug)) {
-        for (Model_ const& model : MODELS_) {
-            if ((model.name == Plug::DECT) == (kind == Kind::DECT) &&
-                Plug::Holds(plug.Get(), model.name)) {
-                return Adapter(std::string(model.name), std::move(plug));
-            }
-        }
-    }
+    Adapter adapter;
     if (kind == Kind::DECT) {
-        return Adapter(Plug::DECT, Descriptor());
+        adapter.model_ = Plug::DECT;
+        adapter.Watch_(CONFIG_DIRECTORY_, IN_MOVED_TO);
     }
-    return std::nullopt;
+    adapter.Claim_();
+    if (adapter.model_.empty()) {
+        return std::nullopt;
+    }
+    return adapter;
 }
 
-Adapter::Adapter(std::string model, Descriptor plug)
-    : model_(std::move(model)), plug_(std::move(plug))
+void Adapter::Claim_()
 {
-    if (plug_) {
-        changes_ = Descriptor(inotify_init1(IN_NONBLOCK));
-        Check(changes_ && inotify_add_watch(changes_.Get(), Resolve(Plug::DIRECTORY).c_str(),
-                                            IN_DELETE | IN_MODIFY) >= 0,
-              "inotify");
+    Descriptor plug(open(Resolve(Plug::PATH).c_str(), O_RDWR));
+    if (!plug || flock(plug.Get(), LOCK_SH) != 0 || IsDeleted_(plug)) {
+        return;
     }
+    for (Model_ const& model : MODELS_) {
+        if ((model.name == Plug::DECT) == IsDect() && Plug::Holds(plug.Get(), model.name)) {
+            Watch_(Plug::DIRECTORY, IN_DELETE | IN_MODIFY);
+            model_ = model.name;
+            plug_ = std::move(plug);
+            return;
+        }
+    }
+}
+
+void Adapter::Watch_(char const* directory, uint32_t events)
+{
+    if (!changes_) {
+        changes_ = Descriptor(inotify_init1(IN_NONBLOCK));
+    }
+    Check(changes_ && inotify_add_watch(changes_.Get(), Resolve(directory).c_str(), events) >= 0,
+          directory);
 }
 
 std::string Adapter::HandsetsPath() const
@@ -108,7 +120,7 @@ Plug::Mode Adapter::GetMode() const
     return IsDect() ? Plug::Mode::RUNNING : Plug::Get(plug_.Get(), Plug::Letter::ACTUAL);
 }
 
-bool Adapter::SwitchTo(Plug::Mode mode) const
+bool Adapter::SwitchTo(Plug::Mode mode)
 {
     if (!IsDect()) {
         Check(Plug::Set(plug_.Get(), Plug::Letter::ACTUAL, mode), Plug::PATH);
@@ -119,18 +131,20 @@ bool Adapter::SwitchTo(Plug::Mode mode) const
     return !IsPulled();
 }
 
-bool Adapter::IsPulled() const
+bool Adapter::IsPulled()
 {
-    if (!plug_) {
-        return false;
-    }
     char events[4096];
     while (read(changes_.Get(), events, sizeof events) > 0) {
+        // A daemon that started between unplugging and replugging took its adapter for a pretended
+        // one. The module writes a new configuration file when it accepts the real one.
+        if (!plug_) {
+            Claim_();
+        }
     }
     return IsDeleted_(plug_);
 }
 
-void Adapter::WaitUntilPulled() const
+void Adapter::WaitUntilPulled()
 {
     while (!IsPulled()) {
         WaitForChange_(-1);

@@ -29,15 +29,17 @@ public:
     void AskForFirmware(Feedback const& feedback) const;
 
     Plug::Mode GetMode() const;
-    bool SwitchTo(Plug::Mode mode) const; // waits until the bus has announced it; false if pulled
+    bool SwitchTo(Plug::Mode mode); // waits until the bus has announced it; false if pulled
 
     int Changes() const { return changes_.Get(); } // readable when IsPulled may have changed
-    bool IsPulled() const;
-    void WaitUntilPulled() const;
+    bool IsPulled();
+    void WaitUntilPulled();
 
 private:
-    Adapter(std::string model, Descriptor plug);
+    Adapter() = default;
 
+    void Claim_();
+    void Watch_(char const* directory, uint32_t events);
     bool WaitForChange_(int milliseconds) const;
 
     std::string model_;

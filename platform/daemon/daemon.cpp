@@ -23,7 +23,7 @@ void ReportNoAdapter_(Feedback const& feedback)
 int Daemon::Run(Config const& config, Feedback const& feedback)
 {
     bool const dect = config.Text("app.ext_to_int") == "0";
-    auto const adapter = Adapter::Find(dect ? Adapter::Kind::DECT : Adapter::Kind::FXS);
+    auto adapter = Adapter::Find(dect ? Adapter::Kind::DECT : Adapter::Kind::FXS);
     if (!adapter || adapter->GetMode() != Plug::Mode::RUNNING) {
         ReportNoAdapter_(feedback);
         return EXIT_FAILURE;
@@ -43,7 +43,7 @@ int Daemon::Run(Config const& config, Feedback const& feedback)
     return EXIT_FAILURE;
 }
 
-Daemon::Daemon(Config const& config, Feedback const& feedback, Adapter const& adapter)
+Daemon::Daemon(Config const& config, Feedback const& feedback, Adapter& adapter)
     : config_(config),
       feedback_(feedback),
       adapter_(adapter),

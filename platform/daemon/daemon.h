@@ -57,7 +57,7 @@ private:
         char maskLetter;
     };
 
-    Daemon(Config const& config, Feedback const& feedback, Adapter const& adapter);
+    Daemon(Config const& config, Feedback const& feedback, Adapter& adapter);
 
     // daemon.cpp
     bool StartUp_();
@@ -146,7 +146,7 @@ private:
 
     Config const& config_;
     Feedback const& feedback_;
-    Adapter const& adapter_;
+    Adapter& adapter_;
     Descriptor commands_;
     Descriptor server_;
     std::map<std::string, Descriptor> clients_; // by token, until their query is answered

@@ -32,7 +32,7 @@ std::string VersionOf_(std::string const& imagePath, std::string const& model)
 
 void Firmware::Boot(Feedback const& feedback)
 {
-    Adapter const adapter = Claim_(Adapter::Kind::FXS);
+    Adapter adapter = Claim_(Adapter::Kind::FXS);
     if (!adapter.HasRightFirmware()) {
         adapter.AskForFirmware(feedback);
         throw std::runtime_error("the adapter needs other firmware");
@@ -42,7 +42,7 @@ void Firmware::Boot(Feedback const& feedback)
 
 void Firmware::Update(Feedback const& feedback, Adapter::Kind kind, std::string const& imagePath)
 {
-    Adapter const adapter = Claim_(kind);
+    Adapter adapter = Claim_(kind);
     std::string const version = VersionOf_(imagePath, adapter.Model());
     feedback.Event("fwu", {{"status", "started"}});
 

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <filesystem>
 #include <future>
 
 namespace {
@@ -343,6 +344,23 @@ TEST_F(Daemon, HasReportedItsAdaptersLossWhenUnpluggingReturns)
     EXPECT_EQ(Execute(), 1);
     EXPECT_THAT(witness.Take(), ElementsAre(StartsWith("error usb")));
     Start(DECT_);
+}
+
+TEST_F(Daemon, TakesOnAnAdapterThatTheModuleAcceptsAfterItsStart)
+{
+    Start(DECT_);
+    ASSERT_FALSE(bus.Add("dect", false).Failed());
+    ASSERT_FALSE(bus.Remove().Failed());
+    Status();
+
+    ASSERT_FALSE(bus.Add("dect", false).Failed());
+    root.Write("/tmp/new.conf", "");
+    std::filesystem::rename(root.Path("/tmp/new.conf"), root.Path("/var/run/orlo.conf"));
+    Status();
+    Status(); // by now it has been round its loop
+    ASSERT_FALSE(bus.Remove().Failed());
+    EXPECT_THAT(witness.Take(), testing::Contains(StartsWith("error usb")));
+    EXPECT_EQ(running.get(), 1);
 }
 
 TEST_F(Daemon, AsksForDectFirmwareUntilAFlashWorks)
