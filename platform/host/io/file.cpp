@@ -250,5 +250,6 @@ bool FileSystem::Directory::Create(CString const& path)
             return false;
         }
     }
+    errno = ENOTDIR; // should something else have the name
     return Exists(path);
 }

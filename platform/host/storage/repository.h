@@ -6,12 +6,15 @@
 #include "host/values/pointer_vector.h"
 #include "host/values/string_vector.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace Core::FileSystem {
 
 class Base;
 
 struct ListItem {
-    String name;
+    String name; // a directory's ends in a slash
     uint64_t size = 0;
 };
 
@@ -29,6 +32,7 @@ public:
     // An application's claim on a directory, which outlasts the mounting of its storage.
     class Node {
     public:
+        // `application` is a constant text.
         explicit Node(CString const& application, CString const& virtualName = {});
 
         bool Initialized() const;
@@ -39,7 +43,10 @@ public:
     private:
         friend class Repository;
 
-        // TO BE FILLED IN BY THE IMPLEMENTATION (it stays movable)
+        CString application_;
+        String virtualName_;
+        String systemName_;
+        bool initialized_;
     };
 
     // These may be called under any lock.
@@ -51,7 +58,8 @@ public:
     void Release(Node& node);
 
     // For whoever plays the router. They report in their own words. Mounting and unmounting raise
-    // Event::Fs; the file operations take virtual names and plain paths alike.
+    // Event::Fs; the file operations take virtual names and plain paths alike. A copy into a
+    // directory keeps the file's name, and a failed one leaves a plain destination as it was.
     ReturnT Mount(CString const& name, CString const& directory, bool removable);
     ReturnT Unmount(CString const& name);
     ReturnT GetList(CString const& directory, List& list) const;
@@ -61,7 +69,24 @@ public:
 private:
     friend class Base;
 
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    class Place;
+
+    // A directory, or else a module's file system.
+    struct Volume {
+        Storage storage;
+        String directory;
+        Base* base = nullptr;
+        unsigned users = 0;   // operations that are inside `base`
+        bool leaving = false; // it is only waiting for those
+    };
+
+    bool Add_(Base& base);
+    void Remove_(Base const& base); // returns once no operation is inside it
+    Volume* Find_(CString const& name) const;
+
+    mutable std::mutex mutex_; // never held across a call into a Base
+    mutable std::condition_variable unused_;
+    mutable AutoPVector<Volume> volumes_; // guarded by mutex_
 };
 
 } // namespace Core::FileSystem

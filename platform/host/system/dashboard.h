@@ -2,8 +2,10 @@
 
 #include "host/io/stream.h"
 #include "host/system/singleton.h"
+#include "host/values/pointer_vector.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace Core {
 
@@ -21,7 +23,7 @@ public:
         // `key` is a constant text that nobody else holds.
         [[nodiscard]] bool RegisterKey(CString const& key, int32_t value);
 
-        // A change raises Event::DbKey.
+        // A change raises Event::DbKey. After a failure the key has its old value.
         [[nodiscard]] bool SetKey(CString const& key, int32_t value);
 
     private:
@@ -32,7 +34,14 @@ public:
     void Print(Io::OStream& out) const; // one "KEY value" per line, sorted
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    struct Key {
+        CString name;
+        KeyHolder const* holder;
+        int32_t value;
+    };
+
+    mutable std::mutex mutex_;
+    AutoPVector<Key> keys_; // sorted by name; guarded by mutex_
 };
 
 } // namespace Core

@@ -2,7 +2,10 @@
 
 #include "host/log/status.h"
 #include "host/system/singleton.h"
+#include "host/values/pointer_map.h"
 #include "host/values/string_vector.h"
+
+#include <mutex>
 
 namespace Core::Schedule {
 
@@ -20,7 +23,8 @@ public:
     ReturnT Switch(CString const& name, bool started);
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    mutable std::mutex mutex_;
+    AutoPMap<bool> started_; // guarded by mutex_
 };
 
 } // namespace Core::Schedule
