@@ -1,6 +1,7 @@
 #include "host/io/descriptor.h"
 #include "host/io/root.h"
 #include "host/log/status.h"
+#include "host/time/time.h"
 #include "host/values/integer.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ public:
     // Fills in the date at the start of the line.
     void Append(Line& line)
     {
-        int64_t const now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        int64_t const now = Time::Stamp::Now().Posix();
 
         std::lock_guard const lock(mutex_);
         if (now != dateOf_) {
