@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/command/argument.h"
+#include "host/command/entry.h"
 #include "host/document/xml.h"
 #include "host/module/module.h"
 
@@ -66,13 +67,12 @@ protected:
     ~Config() = default;
 };
 
-using FlagsT = uint32_t;
-
 constexpr FlagsT HIDDEN = 0x1;       // left out of help and completion
 constexpr FlagsT NO_FORM = 0x2;      // it has a `no` form
 constexpr FlagsT ADMIN_ONLY = 0x4;   // refused to managers
 constexpr FlagsT UNRESTRICTED = 0x8; // open to read-only users, with all that is below it
 constexpr FlagsT GROUP = 0x10;       // nothing but a word before others: no line ends at it
+constexpr FlagsT UNSAVED = 0x20;     // what makes an Action
 
 // Only Execute and Continue speak to the user; what the other operations report goes to the log at
 // most. All of them may be called from several threads at once.
@@ -86,8 +86,9 @@ public:
     bool Register() override;
     void Unregister() override;
 
-    CString Name() const { return name_; }
+    CString Name() const { return entry_.Name(); }
 
+    // By default Execute does nothing, and Continue executes again.
     virtual void Execute(Request const& request, Response& response) const;
     virtual void Continue(Request const& request, Response& response) const;
 
@@ -103,8 +104,9 @@ public:
     virtual void GetConfig(Request const& request, Config& config) const;
 
 private:
-    CString name_;
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    CString parent_;
+    Entry::Traits traits_;
+    Entry entry_;
 };
 
 // A command whose state belongs to the saved configuration, or a group of such.
@@ -131,7 +133,9 @@ public:
     void Unregister() override;
 
 private:
-    // TO BE FILLED IN BY THE IMPLEMENTATION
+    CString parent_;
+    CString target_;
+    Entry entry_;
 };
 
 } // namespace Command
