@@ -40,7 +40,8 @@ struct Call {
 void OneOf_(Root& root, CString const& name, std::initializer_list<CString> words,
             Behaviour behaviour = Behaviour::CLOSED)
 {
-    root << Argument::List(name, Command::Util::ConstListMaker({words.begin(), words.size()}), behaviour);
+    root << Argument::List(name, Command::Util::ConstListMaker({words.begin(), words.size()}),
+                           behaviour);
 }
 
 void ScheduleName_(Root& root)
@@ -106,8 +107,10 @@ bool IsAddress_(CString const& text)
 {
     char terminated[INET6_ADDRSTRLEN] = {};
     in6_addr address{};
-    return !text.HasControl() && text.View().copy(terminated, sizeof terminated - 1) == text.Length() &&
-           (inet_pton(AF_INET, terminated, &address) == 1 || inet_pton(AF_INET6, terminated, &address) == 1);
+    return !text.HasControl() &&
+           text.View().copy(terminated, sizeof terminated - 1) == text.Length() &&
+           (inet_pton(AF_INET, terminated, &address) == 1 ||
+            inet_pton(AF_INET6, terminated, &address) == 1);
 }
 
 // Fit to be the name of an interface or of a directory.
@@ -180,10 +183,11 @@ void SimNotify_(Call const& call)
 {
     auto event = New<Event::QoviNotify>();
     bool const filled = event != nullptr && event->id.Assign(call["id"]);
-    if (filled && !event->document.Parse(call["xml"])) {
-        StatusLog(IDENT, Level::ERROR, "unable to read the notification as XML");
+    bool const parsed = filled && event->document.Parse(call["xml"]);
+    if (filled && !parsed && event->document.Valid()) {
+        StatusLog(IDENT, Level::ERROR, "the notification is not an XML document");
     } else {
-        RaiseEvent(std::move(event), filled);
+        RaiseEvent(std::move(event), parsed);
     }
 }
 
@@ -326,7 +330,8 @@ private:
 class HostCommands final : public Core::Module::Object {
 public:
     explicit HostCommands(Router& router)
-        : Object("console", "the host's own commands", "", "", ::Core::Mode::ROUTER), router_(router)
+        : Object("console", "the host's own commands", "", "", ::Core::Mode::ROUTER),
+          router_(router)
     {}
 
     ReturnT Initialize() override

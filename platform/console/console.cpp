@@ -79,7 +79,8 @@ bool Console::Converse_()
 
     bool failed = false;
     String line;
-    while (output.Good() && (editor != nullptr ? editor->ReadLine(line) : Command::ReadLine(input, line)) &&
+    while (output.Good() &&
+           (editor != nullptr ? editor->ReadLine(line) : Command::ReadLine(input, line)) &&
            !stopping_) {
         Command::Answer answer;
         session.Run(line, answer);

@@ -37,9 +37,12 @@ CString CommonStart_(CString const& first, CString const& second)
 } // namespace
 
 LineEditor::LineEditor(Command::Session& session, Input& input, Output& output)
-    : session_(session), input_(input), output_(output),
+    : session_(session),
+      input_(input),
+      output_(output),
       utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr), freelocale),
-      history_(history_init(), history_end), editor_(nullptr, el_end)
+      history_(history_init(), history_end),
+      editor_(nullptr, el_end)
 {
     LocaleScope const locale(utf8_.get());
     editor_.reset(el_init("orlo-host", stdin, stdout, stderr));

@@ -79,11 +79,7 @@ bool Start_(Router& router, std::string const& module)
     bool const started = router.Open() && router.Load(module) != nullptr && router.Boot();
 
     Output errors(STDERR_FILENO, Output::NEVER_STOP);
-    for (size_t index = 0; index < status.Size(); ++index) {
-        if (status[index].level >= Level::WARNING) {
-            Command::Print(errors, status[index]);
-        }
-    }
+    Command::PrintFailures(errors, status);
     return started;
 }
 
@@ -103,6 +99,7 @@ int main(int count, char** arguments)
 
     Console::HoldSignals();
     Router router(std::move(options));
-    bool const succeeded = Start_(router, bin.parent_path() / "lib/libzykOrlo.so") && Console().Serve();
+    bool const succeeded =
+        Start_(router, bin.parent_path() / "lib/libzykOrlo.so") && Console().Serve();
     return succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -39,7 +39,8 @@ bool IsAbsent_(CString const& path)
 {
     String resolved;
     struct stat facts {};
-    return Io::Root::Resolve(path, resolved) && lstat(resolved.CStr(), &facts) != 0 && errno == ENOENT;
+    return Io::Root::Resolve(path, resolved) && lstat(resolved.CStr(), &facts) != 0 &&
+           errno == ENOENT;
 }
 
 // The line itself is left out, as it may hold a password.
@@ -88,12 +89,7 @@ Core::Module::Object* Router::Load(std::string const& library)
         Fail_("unable to load the module: %1", dlerror());
         return nullptr;
     }
-    return Adopt(*reinterpret_cast<Core::Module::Object* (*)()>(entry)());
-}
-
-Core::Module::Object* Router::Adopt(Core::Module::Object& module)
-{
-    module_ = &module;
+    module_ = reinterpret_cast<Core::Module::Object* (*)()>(entry)();
     return module_;
 }
 
@@ -208,8 +204,8 @@ bool Router::StartServices_()
         StatusScope const logOnly(nullptr);
         return !services_.repository->Mount("flash:", "/flash", false).Failed();
     }();
-    if (!mounted || usbBus_ == nullptr || commands_ == nullptr || commands_->Initialize().Failed() ||
-        !Io::SetProgramPath(DAEMON_, options_.daemon) ||
+    if (!mounted || usbBus_ == nullptr || commands_ == nullptr ||
+        commands_->Initialize().Failed() || !Io::SetProgramPath(DAEMON_, options_.daemon) ||
         !Event::Subscribe(IDENT, Event::Bind<&Router::OnSaveConfiguration_>(*this, mutex_))) {
         return Fail_("unable to start the host's services; see the log");
     }

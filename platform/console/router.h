@@ -51,9 +51,8 @@ public:
 
     [[nodiscard]] bool Open();
 
-    // Both give the module, not yet initialised; the router cleans it up at its end.
-    Core::Module::Object* Load(std::string const& library); // null after a failure
-    Core::Module::Object* Adopt(Core::Module::Object& module);
+    // Gives the module, not yet initialised, or null. The router cleans it up at its end.
+    Core::Module::Object* Load(std::string const& library);
 
     // Initialises the module, if there is one, replays the saved configuration and raises
     // system-ready. Saved lines that are refused are reported, but are no reason to fail.
@@ -85,7 +84,7 @@ private:
     // Held from composing the configuration until it is in its file, so that of two saves the
     // later state wins. A module's locks are taken inside it.
     Mutex mutex_{1};
-    bool replayed_ = false;  // guarded by mutex_
+    bool replayed_ = false;   // guarded by mutex_
     bool savePutOff_ = false; // guarded by mutex_
-    String wanInterface_;    // guarded by mutex_
+    String wanInterface_;     // guarded by mutex_
 };

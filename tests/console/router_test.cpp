@@ -1,0 +1,181 @@
+#include "console/toy_host.h"
+#include "support/failing_allocation.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using SavedConfiguration = ToyHost;
+using HostCommands = ToyHost;
+
+TEST_F(SavedConfiguration, IsOrderedAndSurvivesARestart)
+{
+    Given({"toy range 4000 through 4100", "toy line 1", "qos mark 2", "locked",
+           "name \"Front desk\"", "service toy", "schedule night", "save"});
+    std::string const expected = "schedule night\n"
+                                 "service toy\n"
+                                 "toy line 1\n"
+                                 "toy line 1 name \"Front desk\"\n"
+                                 "toy line 1 locked\n"
+                                 "toy line 1 qos mark 2\n"
+                                 "toy range 4000 through 4100\n";
+    EXPECT_EQ(Saved(), expected);
+
+    Restart();
+    EXPECT_EQ(StartMessages(), "");
+    EXPECT_EQ(Configuration(), expected);
+    EXPECT_THAT(Root().Log(), HasSubstr("ready with Front desk"));
+}
+
+TEST_F(SavedConfiguration, QuotesWhatCouldBeMisread)
+{
+    Given({"toy line 1"});
+    for (std::string const spelling :
+         {R"("")", R"("no")", R"("?")", R"("!x")", R"("@a=b")", R"("a b")", R"("\"\\")",
+          R"("\x00\x09\x0A\x0D\x7F")", R"("\xFF é")", "é", "@a", "a=b?"}) {
+        EXPECT_EQ(Run("name " + spelling), "");
+        EXPECT_EQ(Configuration(), "toy line 1\ntoy line 1 name " + spelling + "\n");
+    }
+}
+
+TEST_F(SavedConfiguration, ShowsWhatOptionsAndUserAskForButSavesTheSecrets)
+{
+    Given({"toy line 1", "name secret"});
+    EXPECT_THAT(Run("show running-config @security=public @defaults=yes"),
+                HasSubstr("toy line 1 name ********\nno toy line 1 transport\n"));
+    Given({"save @security=public @defaults=yes", "sim user readonly"});
+    EXPECT_EQ(Configuration(), "toy line 1\ntoy line 1 name ********\n");
+    EXPECT_EQ(Saved(), "toy line 1\ntoy line 1 name secret\n");
+}
+
+TEST_F(SavedConfiguration, IsNeverSavedIncomplete)
+{
+    Given({"toy line 1", "save", "name \"a name that is long\"", "qos mark 1", "schedule night"});
+    std::string const before = Saved();
+    std::string const after = Configuration();
+
+    bool happened = true;
+    for (size_t nth = 1; happened; ++nth) {
+        Root().Write("/etc/startup-config", before);
+        std::string answer;
+        {
+            FailingAllocation const failing(nth);
+            answer = Run("save");
+            happened = failing.Happened();
+        }
+        EXPECT_EQ(Saved(), answer.empty() ? after : before) << nth << answer;
+        EXPECT_THAT(answer, testing::AnyOf("", HasSubstr("out of memory")));
+    }
+    EXPECT_EQ(Saved(), after);
+}
+
+TEST_F(SavedConfiguration, RefusesALineThatCouldNotBeReadBack)
+{
+    Given({"toy line 1", "save"});
+    EXPECT_EQ(Run("name " + std::string(20000, '\x01')), "");
+    EXPECT_THAT(Run("save"), HasSubstr("a line of \"toy line 1 name\" is too long"));
+    EXPECT_EQ(Saved(), "toy line 1\n");
+}
+
+TEST_F(SavedConfiguration, LastOfManySavesHoldsTheLastState)
+{
+    {
+        std::vector<std::jthread> users;
+        for (char const* const id : {"1", "2", "3", "4"}) {
+            users.emplace_back([id] {
+                Command::Session session;
+                Run(session, std::string("toy line ") + id);
+                for (int round = 0; round < 5; ++round) {
+                    Run(session, "qos mark " + std::to_string(round));
+                    EXPECT_EQ(Run(session, round % 2 == 0 ? "save" : "ask-for-save"), "");
+                }
+            });
+        }
+    }
+    EXPECT_THAT(Saved(), HasSubstr("toy line 3 qos mark 4\n"));
+    EXPECT_EQ(Saved(), Configuration());
+}
+
+TEST(Replay, ReportsRefusedLinesByNumberAndRunsTheRest)
+{
+    TestHost host({.module = TOY_MODULE,
+                   .startupConfig = "! comment\r\n"
+                                    "toy line 1\r\n"
+                                    "name not-a-full-path\n"
+                                    "toy line bad\n"
+                                    "toy line 1 name " +
+                                    std::string(70000, 'x') +
+                                    "\n"
+                                    "show toy 1\n"
+                                    "service toy"});
+    EXPECT_EQ(host.StartMessages(),
+              "error: Console: /etc/startup-config, line 3: unknown command \"name\"\n"
+              "warning: Console: /etc/startup-config, line 4: invalid line id [0x80010001]\n"
+              "error: Console: /etc/startup-config, line 5: the line is longer than 65536 bytes\n");
+    EXPECT_EQ(host.Run("show running-config"), "service toy\ntoy line 1\n");
+}
+
+TEST(Replay, PutsOffASaveUntilItsEnd)
+{
+    TestHost host({.module = TOY_MODULE, .startupConfig = "toy ask-for-save\nservice toy\n"});
+    EXPECT_EQ(host.Root().Read("/etc/startup-config"), "service toy\n");
+}
+
+TEST(Replay, UnreadableFileIsNoEmptyConfiguration)
+{
+    TestHost host({.boot = false});
+    std::filesystem::create_symlink("lost", host.Root().Path("/etc/startup-config"));
+    EXPECT_FALSE(host.Boot());
+    EXPECT_THAT(host.StartMessages(), HasSubstr("unable to read /etc/startup-config"));
+}
+
+TEST_F(HostCommands, SimulationReturnsOnceItsEventIsDelivered)
+{
+    Given({"schedule night"});
+    for (auto const& [line, noted] : std::initializer_list<Exchange>{
+             {"sim wan eth0 192.0.2.7", "wan <eth0> <192.0.2.7>"},
+             {"sim wan down", "destroyed eth0"},
+             {"sim internet down", "internet 0"},
+             {"sim internet up", "internet 1"},
+             {"sim key LEVEL -3", "key LEVEL -3"},
+             {"sim storage mount USB1", "fs USB1: 0"},
+             {"sim storage unmount USB1", "fs USB1: 2"},
+             {"sim notify news <a/>", "notify news"},
+             {"sim schedule night start", "schedule night 0"},
+             {"no schedule night", "schedule night 3"},
+             {"sim usb add BR-5210 boot", "device 1"},
+             {"sim usb remove", "device 2"},
+         }) {
+        EXPECT_THAT(Root().Log(), Not(HasSubstr("Toy: " + noted)));
+        Given({line.c_str()});
+        EXPECT_THAT(Root().Log(), HasSubstr("Toy: " + noted)) << line;
+    }
+    EXPECT_THAT(Run("show log"), HasSubstr("Toy: wan <> <>"));
+}
+
+TEST_F(HostCommands, RefuseWhatMakesNoSense)
+{
+    Expect({
+        {"sim storage mount ../etc", Error("\"../etc\" is not a name of letters, digits and -_.")},
+        {"sim wan eth0 nowhere", Error("\"nowhere\" is not an IP address")},
+        {"sim wan eth0", Error("\"\" is not an IP address")},
+        {"sim key A 2147483648", Error("2147483648 is out of range")},
+        {"sim notify a <a>", Error("the notification is not an XML document")},
+        {"sim button none", Error("\"none\" is not one of: (none)")},
+        {"sleep -1", Error("-1 is out of range")},
+    });
+}
+
+TEST_F(HostCommands, HandleFiles)
+{
+    Root().Write("/tmp/a", "12345");
+    Given({"copy /tmp/a flash:b"});
+    EXPECT_EQ(Run("ls flash:"), "b 5\n");
+    Given({"erase flash:b"});
+    EXPECT_EQ(Run("ls flash:"), "");
+}
+
+} // namespace
