@@ -29,9 +29,15 @@ void ManualClock::Advance(Time::Span span)
 
 bool ManualClock::WaitForSleeper(Time::Span left) const
 {
-    // A queue is not woken when its work is put off, and may be asleep for the earlier time.
-    Monitor().NotifyAll();
-    return Eventually([left] { return Monitor().HasSleeper(Time::After(left)); });
+    return Eventually([left] {
+        Monitor const monitor;
+        if (monitor.HasSleeper(Time::After(left))) {
+            return true;
+        }
+        // A queue is not woken when its work is put off, and may be asleep for the earlier time.
+        monitor.NotifyAll();
+        return false;
+    });
 }
 
 void ManualClock::Release()

@@ -42,6 +42,7 @@ public:
     void Notify(void const* topic) const;
     void NotifyAll() const;
     bool HasSleeper(Time::Span deadline) const;
+    bool IsPinned(Mutex const& lock) const { return lock.pins_ != 0; } // by CallUnder
 
     // Calls `call` under an owner's lock and outside the monitor, unless `wanted`, which is asked
     // inside the monitor once that lock is held, says that it was cancelled meanwhile. The owner

@@ -20,7 +20,7 @@ Mutex::~Mutex()
     assert(!IsHeld_());
 
     Monitor monitor;
-    while (pins_ != 0) {
+    while (monitor.IsPinned(*this)) {
         monitor.Wait(&pins_);
     }
     pthread_mutex_destroy(&native_);
