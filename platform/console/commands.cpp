@@ -130,6 +130,8 @@ void SimWan_(Call const& call)
 {
     if (call["interface"] == "down" && !call.request.Has("address")) {
         call.router.SetWan({}, {});
+    } else if (!call.request.Has("address")) {
+        StatusLog(IDENT, Level::ERROR, "missing argument \"address\"");
     } else if (!IsAddress_(call["address"])) {
         StatusLog(IDENT, Level::ERROR, "\"%1\" is not an IP address", call["address"]);
     } else if (CheckName_(call["interface"])) {

@@ -136,6 +136,7 @@ TEST_F(Program, TerminalHasPromptsCompletionAndHistory)
         {"", "(config)> "},
         {"to\tl\t1\n", "(toy-line)> "},
         {"transport t\t", "  tls  set a value"},
+        {"", "(toy-line)> transport t"},
         {"c\t\n", "\n(toy-line)> "},
         {"name \xC3\xA9\xC3\xA9\x7F\n", "\n(toy-line)> "}, // rubs out a whole character
         {"show ru\t\n", "name \xC3\xA9\r\ntoy line 1 transport tcp\r\n(toy-line)> "},

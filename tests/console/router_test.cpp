@@ -132,6 +132,20 @@ TEST(Replay, UnreadableFileIsNoEmptyConfiguration)
     EXPECT_THAT(host.StartMessages(), HasSubstr("unable to read /etc/startup-config"));
 }
 
+TEST(Start, HalfInitialisedModuleLeavesNothingBehind)
+{
+    TestHost host({.module = TOY_MODULE, .boot = false});
+    for (size_t nth = 1;; ++nth, host.Restart()) {
+        ASSERT_THAT(host.Run("toy"), HasSubstr("unknown command")) << nth;
+        FailingAllocation const failing(nth);
+        if (!host.Module().Initialize().Failed()) {
+            EXPECT_FALSE(failing.Happened());
+            break;
+        }
+    }
+    EXPECT_EQ(host.Run("old line 1 id"), "<1>\n");
+}
+
 TEST_F(HostCommands, SimulationReturnsOnceItsEventIsDelivered)
 {
     Given({"schedule night"});
@@ -161,7 +175,7 @@ TEST_F(HostCommands, RefuseWhatMakesNoSense)
     Expect({
         {"sim storage mount ../etc", Error("\"../etc\" is not a name of letters, digits and -_.")},
         {"sim wan eth0 nowhere", Error("\"nowhere\" is not an IP address")},
-        {"sim wan eth0", Error("\"\" is not an IP address")},
+        {"sim wan eth0", Error("missing argument \"address\"")},
         {"sim key A 2147483648", Error("2147483648 is out of range")},
         {"sim notify a <a>", Error("the notification is not an XML document")},
         {"sim button none", Error("\"none\" is not one of: (none)")},

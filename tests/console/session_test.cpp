@@ -202,9 +202,9 @@ TEST_F(Sessions, UnfinishedCommandIsContinuedWhileOthersRun)
     });
     EXPECT_TRUE(Clock().WaitForSleeper(100ms));
     Expect({{"echo meanwhile", "meanwhile\n"}});
-    Clock().Advance(100ms);
+    Advance(100ms);
     EXPECT_TRUE(Clock().WaitForSleeper(100ms));
-    Clock().Advance(900ms);
+    Advance(900ms);
     EXPECT_EQ(slow.get(), "<response>\n    <done>true</done>\n</response>\n");
 }
 

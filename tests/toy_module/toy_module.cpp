@@ -22,6 +22,8 @@ void Check_(bool gotMemory)
 
 class Model final : public Core::Module::Component {
 public:
+    ~Model() override { Event::Unsubscribe(TOY_); }
+
     bool Register() override
     {
         Log(TOY_, Level::INFORMATION, "loaded");
@@ -30,11 +32,7 @@ public:
                       &Model::OnDevice_>();
     }
 
-    void Unregister() override
-    {
-        Event::Unsubscribe(TOY_);
-        Log(TOY_, Level::INFORMATION, "unloaded");
-    }
+    void Unregister() override { Log(TOY_, Level::INFORMATION, "unloaded"); }
 
     bool GetLineIds(StringVector& ids) const
     {
