@@ -73,6 +73,9 @@ bool LineEditor::ReadLine(String& line)
         return false;
     }
     el_resize(editor_.get());
+    // By itself the library takes the terminal over only after the prompt, too late for a quick
+    // key.
+    el_set(editor_.get(), EL_PREP_TERM, 1);
     int count = 0;
     CString const typed = el_gets(editor_.get(), &count);
     if (!typed.EndsWith("\n") || !line.Assign(typed.Sub(0, typed.Length() - 1))) {
@@ -106,7 +109,11 @@ int LineEditor::ReadCharacter_(editline* editor, wchar_t* character)
 
     std::mbstate_t state{};
     for (char byte = 0; Of_(editor).input_.Read(&byte, 1) == 1;) {
-        size_t const result = std::mbrtowc(character, &byte, 1, &state);
+        size_t result = std::mbrtowc(character, &byte, 1, &state);
+        if (result == INVALID) { // the byte that ends a broken character may begin a good one
+            state = {};
+            result = std::mbrtowc(character, &byte, 1, &state);
+        }
         if (result == INVALID) {
             state = {};
         } else if (result != UNFINISHED) {

@@ -141,7 +141,7 @@ TEST_F(Program, TerminalHasPromptsCompletionAndHistory)
         {"name \xC3\xA9\xC3\xA9\x7F\n", "\n(toy-line)> "}, // rubs out a whole character
         {"show ru\t\n", "name \xC3\xA9\r\ntoy line 1 transport tcp\r\n(toy-line)> "},
         {"\x10\n", "transport tcp\r\n(toy-line)> "}, // the line before
-        {"nonsense\n", "unknown command \"nonsense\"\r\n(toy-line)> "},
+        {"nonsense\xC3\n", "unknown command \"nonsense\"\r\n(toy-line)> "},
     };
     for (auto const& [keys, shown] : dialogue) {
         program.Send(keys);
