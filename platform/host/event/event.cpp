@@ -66,6 +66,17 @@ bool Subscribe(CString const& ident, Handler const& handler)
     return true;
 }
 
+bool SubscribeAll(CString const& ident, std::span<Handler const> handlers)
+{
+    for (Handler const& handler : handlers) {
+        if (!Subscribe(ident, handler)) {
+            Unsubscribe(ident);
+            return false;
+        }
+    }
+    return true;
+}
+
 void Unsubscribe(CString const& ident)
 {
     while (TakeSubscription_(ident) != nullptr) {

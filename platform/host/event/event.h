@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // Events and feedback share one queue. One thread delivers them in the order they arose, each
 // handler under its owner's lock; raising an event never calls a handler.
@@ -85,6 +86,7 @@ Handler Bind(Owner& owner, Mutex const& lock)
 // `ident` is a constant text that names the subscriber. Unsubscribe is safe under any lock: it does
 // not wait, and no handler of `ident` starts afterwards, not even one already waiting for its lock.
 [[nodiscard]] bool Subscribe(CString const& ident, Handler const& handler);
+[[nodiscard]] bool SubscribeAll(CString const& ident, std::span<Handler const> handlers); // or none
 void Unsubscribe(CString const& ident);
 
 // The acceptor of one service's or task's events: it gets them without a subscription. An owner

@@ -10,6 +10,13 @@ size_t IndexOf(StringTable table, CString const& text)
     return found != table.end() ? static_cast<size_t>(found - table.begin()) : CString::NOT_FOUND;
 }
 
+bool Join(StringTable table, CString const& separator, String& joined)
+{
+    return std::all_of(table.begin(), table.end(), [&](CString const& text) {
+        return joined.Append(&text == table.data() ? CString::Nil() : separator, text);
+    });
+}
+
 StringVector::StringVector() = default;
 StringVector::StringVector(StringVector&&) noexcept = default;
 StringVector& StringVector::operator=(StringVector&&) noexcept = default;

@@ -11,6 +11,9 @@ using StringTable = std::span<CString const>;
 // The position of `text` in `table`, or CString::NOT_FOUND.
 size_t IndexOf(StringTable table, CString const& text);
 
+// Appends the texts of `table` to `joined`, with `separator` between them.
+[[nodiscard]] bool Join(StringTable table, CString const& separator, String& joined);
+
 class StringVector {
 public:
     StringVector();
