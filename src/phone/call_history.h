@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/parameters.h"
+#include "core/rpc.h"
+#include "host/event/feedback.h"
+#include "host/task/timer.h"
+#include "host/values/integer.h"
+
+#include <optional>
+
+namespace Orlo {
+
+// The front end of the call history and the phonebook, both of which the daemon keeps. None of its
+// commands is held for later: while the daemon is not ready they are refused.
+class CallHistory : public Core::Module::Component, public FeedbackListener {
+public:
+    static constexpr CString IDENT = "Orlo::CallHistory";
+
+    static constexpr CString ZYK_ANY = "*";
+    static constexpr CString TYPE[] = {"in", "out", "missed", ZYK_ANY};
+    static constexpr CString CONTACTS_READ_MODES[] = {"replace", "overwrite", "extend",
+                                                      "duplicate"};
+    static StringTable SortFields();
+
+    static constexpr ReturnT HANDSET_EDIT_UNCHANGED{0x09E6001B};
+    static constexpr ReturnT DIRECTORY_IN_USE{0x09E6002F}; // unchanged, or pushed to the daemon
+    static constexpr ReturnT LENGTH_UNCHANGED{0x09E6003A};
+    static constexpr ReturnT LENGTH_ALREADY_DEFAULT{0x09E6003B};
+
+    explicit CallHistory(Rpc const& rpc);
+    ~CallHistory() override;
+
+    bool Initialized() const { return initialized_; }
+    CString Ident() const override { return IDENT; }
+    unsigned OnFeedback(Feedback const& feedback) override;
+
+    bool IsReady() const;
+    void SetReady(bool ready);
+    void SetDebug(bool debug);
+
+    // Settings.
+    ReturnT SetLength(CString const& text); // the default for an empty text
+    ReturnT RstLength();
+    ReturnT GetLength(uint32_t& length, ParamFilterT filter) const;
+    ReturnT SetHandsetEdit(bool allowed);
+    ReturnT GetHandsetEdit(bool& allowed) const;
+    ReturnT SetDirectory(CString const& directory); // empty for the daemon's default
+    ReturnT SetFilter(CString const& from, CString const& to, CString const& type,
+                      CString const& text);
+    ReturnT RstFilter();
+    ReturnT GetFilter(String& from, String& to, String& type, String& text) const;
+    ReturnT WriteConfig(Io::OStream& out) const;
+
+    // Commands.
+    ReturnT Clear();
+    ReturnT DelCall(CString const& index);
+    ReturnT DumpToFile();
+    ReturnT ImportPhonebook(CString const& vcardPath, CString const& mode) const;
+
+    // Waits up to 15 s for the daemon to write the file. A daemon that is not ready has nothing to
+    // export, and the file stays as it is.
+    ReturnT ExportToCsv(CString const& path);
+
+    // Queries. An empty offset means the first record, an empty count all of them.
+    ReturnT AttachTo(Xml::Node const& node, CString const& offset, CString const& count) const;
+    ReturnT AttachContactsTo(Xml::Node const& node, CString const& sortField, CString const& offset,
+                             CString const& count) const;
+    ReturnT AttachStatusTo(Xml::Node const& node) const;
+
+private:
+    static constexpr uint32_t LENGTH_DEFAULT_ = 500;
+
+    struct Filter_ {
+        HexString start; // both empty for an open end
+        HexString end;
+        String from; // the rest as it was entered
+        String to;
+        String type;
+        String text;
+    };
+
+    // Each waiter has a record of its own, and removes it.
+    struct Export_ {
+        enum class StateT { PENDING, WRITTEN, STOPPED, FAILED };
+
+        CString path;
+        StateT state = StateT::PENDING;
+    };
+
+    ReturnT PushDirectory_();
+    [[nodiscard]] bool GetJournalPath_(String& path) const;
+    void FinishExports_(std::optional<CString> const& path, Export_::StateT state);
+    unsigned OnHistoryEvent_(Feedback const& feedback);
+    void OnTimer_();
+
+    Condition mutex_{128}; // guards the fields below
+    bool initialized_ = false;
+    bool ready_ = false;
+    bool debug_ = false;
+    bool handsetEdit_ = false;
+    uint32_t length_ = LENGTH_DEFAULT_;
+    uint32_t revision_ = 0; // counts the changes that the daemon reported
+    String directory_;
+    bool directoryPushFailed_ = false;
+    std::optional<Filter_> filter_;
+    AutoPVector<Export_> exports_;
+
+    Rpc const& rpc_;
+    Timer<CallHistory> timer_;
+};
+
+} // namespace Orlo
