@@ -1,0 +1,148 @@
+#include "core/message.h"
+#include "manager/manager.h"
+
+namespace Orlo {
+
+ReturnT Manager::SetPhoneCadence(CString const& id, Phone::CadenceTexts const& periods)
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.SetCadence(id, periods), Phone::CADENCE_UNCHANGED);
+}
+
+ReturnT Manager::RstPhoneCadence(CString const& id)
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.RstCadence(id), Phone::CADENCE_ALREADY_DEFAULT);
+}
+
+ReturnT Manager::SetPhoneIntercomCadence(CString const& id)
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.SetIntercomCadence(id), Phone::INTERCOM_UNCHANGED);
+}
+
+ReturnT Manager::RstPhoneIntercomCadence()
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.RstIntercomCadence(), Phone::INTERCOM_ALREADY_DEFAULT);
+}
+
+ReturnT Manager::SetPhonePagingCadence(CString const& id)
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.SetPagingCadence(id), Phone::PAGING_UNCHANGED);
+}
+
+ReturnT Manager::RstPhonePagingCadence()
+{
+    Lock const lock(mutex_);
+
+    return Forward_(phone_.RstPagingCadence(), Phone::PAGING_ALREADY_DEFAULT);
+}
+
+ReturnT Manager::SetCallHistoryLength(CString const& text)
+{
+    Lock const lock(mutex_);
+
+    return Forward_(callHistory_.SetLength(text), CallHistory::LENGTH_UNCHANGED);
+}
+
+ReturnT Manager::RstCallHistoryLength()
+{
+    Lock const lock(mutex_);
+
+    return Forward_(callHistory_.RstLength(), CallHistory::LENGTH_ALREADY_DEFAULT);
+}
+
+ReturnT Manager::GetCallHistoryLength(uint32_t& length, ParamFilterT filter) const
+{
+    Lock const lock(mutex_);
+
+    return callHistory_.GetLength(length, filter);
+}
+
+ReturnT Manager::SetCallHistoryHandsetEdit(bool on)
+{
+    Lock const lock(mutex_);
+
+    ApplyIfChanged_(callHistory_.SetHandsetEdit(on), {CallHistory::HANDSET_EDIT_UNCHANGED});
+    return StatusLog(IDENT, 0x09E40960, "DECT handset edit call history %1", EnabledText(on));
+}
+
+ReturnT Manager::GetCallHistoryHandsetEdit(bool& on) const
+{
+    Lock const lock(mutex_);
+
+    return callHistory_.GetHandsetEdit(on);
+}
+
+// Only on removable storage: the journal would wear out the router's flash.
+ReturnT Manager::SetCallHistoryDirectory(CString const& path)
+{
+    using Repository = Core::FileSystem::Repository;
+
+    Lock const lock(mutex_);
+
+    if (ReturnT const checked = Rpc::CheckArgument("directory", path, Rpc::ArgumentT::QUOTED);
+        checked.Failed()) {
+        return checked;
+    }
+    AutoPVector<Repository::Storage> storages;
+    if (!repository_.GetStorages(storages)) {
+        return StatusLog(IDENT, 0xCFFD0D11);
+    }
+    Repository::Node node(APPLICATION_NAME_, path);
+    if (!node.Initialized()) {
+        return StatusLog(IDENT, 0xCFFE0D27);
+    }
+
+    Repository::Storage const* const storage = storages.FindIf(
+        [&path](Repository::Storage const& each) { return Repository::Belongs(each, path); });
+    if (storage == nullptr) {
+        Log(IDENT, Level::NOTICE, "pending storage %1", path);
+    } else if (!storage->removable) {
+        return StatusLog(IDENT, 0x89E40320, "\"%1\" references to a non-removable storage", path);
+    } else if (!repository_.Acquire(node)) {
+        return StatusLog(IDENT, 0x89E40321, "failed to get directory info");
+    }
+
+    // While the new storage is pending the history leaves the old one, whose unmounting we would
+    // no longer notice.
+    ReturnT const result = callHistory_.SetDirectory(node.SystemName());
+    if (result.Failed()) {
+        return result;
+    }
+    if (storage != nullptr && result != CallHistory::DIRECTORY_IN_USE) {
+        Apply_();
+    }
+    callHistoryNode_ = std::move(node);
+    return StatusLog(IDENT, 0x09E40961, "set call history directory to %1", path);
+}
+
+ReturnT Manager::RstCallHistoryDirectory()
+{
+    Lock const lock(mutex_);
+
+    if (ReturnT const result = callHistory_.SetDirectory(CString::Nil()); result.Failed()) {
+        return result;
+    }
+    callHistoryNode_ = Core::FileSystem::Repository::Node(APPLICATION_NAME_);
+    return StatusLog(IDENT, 0x09E40962, "call history directory reset to default");
+}
+
+ReturnT Manager::GetCallHistoryDirectory(String& path) const
+{
+    Lock const lock(mutex_);
+
+    if (callHistoryNode_.VirtualName().Empty()) {
+        return ReturnT(0x89E40322);
+    }
+    return StatusLog(IDENT, path.Assign(callHistoryNode_.VirtualName()) ? 0x0FFF0D74 : 0xCFFE0D71);
+}
+
+} // namespace Orlo
