@@ -22,6 +22,51 @@ need_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# build_preset PRESET [-DSETTING...] [TARGET...]
+# Outside a terminal it prints only what went wrong, not a line per file.
+build_preset() {
+    local preset=$1 word settings=() targets=() quiet=()
+    for word in "${@:2}"; do
+        if [[ $word == -D* ]]; then settings+=("$word"); else targets+=("$word"); fi
+    done
+    [[ -t 1 ]] || quiet=(--quiet)
+
+    local folder=build/$preset
+    [[ $preset != default ]] || folder=build
+    echo "Building in $folder"
+    cmake --preset "$preset" "${settings[@]}" --log-level=WARNING >/dev/null
+    ninja -C "$folder" "${quiet[@]}" "${targets[@]}"
+}
+
+# run_tests FOLDER [option of ctest...]
+# Prints the tests that did not pass, and the summary.
+run_tests() {
+    ctest --test-dir "$@" --parallel "$(nproc)" --output-on-failure --no-tests=error |
+        sed -u -E '/^ +Start +[0-9]+: /d; /^ *[0-9]+\/[0-9]+ Test +#.* Passed +[0-9.]+ sec$/d'
+}
+
+# run_sanitized_tests PRESET [option of ctest...]
+# Reports go to files, so that one from a child process counts even if no test misses the child.
+run_sanitized_tests() {
+    local reports=$TOP/build/$1/reports status=0
+    rm -rf "$reports"
+    mkdir "$reports"
+
+    # Beside ASan, only the summary of a UBSan report reaches the file.
+    local options="log_path='$reports/report':log_exe_name=1"
+    ASAN_OPTIONS=$options:detect_stack_use_after_return=1 \
+        UBSAN_OPTIONS=$options:print_stacktrace=1:print_summary=1:report_error_type=1 \
+        TSAN_OPTIONS=$options:second_deadlock_stack=1 \
+        run_tests "build/$1" "${@:2}" || status=$?
+
+    if [[ -n $(ls "$reports") ]]; then
+        tail -v -n +1 "$reports"/*
+        echo "The sanitizer has reported errors; they are kept in build/$1/reports."
+        return 1
+    fi
+    return "$status"
+}
+
 # Every C++ file of the project, relative to the top.
 sources() {
     (cd "$TOP" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
