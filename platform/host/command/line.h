@@ -23,7 +23,7 @@ using Words = std::span<Word const>;
 // A line taken apart: `[no] words [options] [?]`. It keeps its memory from one line to the next.
 class Line {
 public:
-    static constexpr size_t MAX_LENGTH = 64 * 1024; // in bytes
+    static constexpr size_t MAX_LENGTH = size_t{64} * 1024; // in bytes
 
     // Reports why it refuses a line. A comment has no words.
     [[nodiscard]] bool Parse(CString const& text);

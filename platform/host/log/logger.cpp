@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint64_t ROTATION_SIZE_ = 1024 * 1024;
+constexpr uint64_t ROTATION_SIZE_ = uint64_t{1024} * 1024;
 constexpr CString BLANK_DATE_ = "0000-00-00 00:00:00";
 constexpr CString LEVEL_NAMES_[] = {" info ", " notice ", " warning ", " error "};
 

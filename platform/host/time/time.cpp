@@ -128,7 +128,7 @@ bool Stamp::Parse(CString const& text, Stamp& stamp)
         return false;
     }
     stamp.seconds_ = Chrono::seconds(Chrono::sys_days(date).time_since_epoch()).count() +
-                     (hour * 60 + minute) * 60 + second;
+                     (int64_t{hour} * 60 + minute) * 60 + second;
     return true;
 }
 
