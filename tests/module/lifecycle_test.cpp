@@ -101,6 +101,25 @@ TEST_F(Lifecycle, StatusSaysWhyTheServiceDoesNotRun)
     expect("DECT dongle firmware update in progress");
 }
 
+TEST_F(Lifecycle, ReportOfARunningServiceIsReadOnce)
+{
+    auto const attach = [](DectStateT state, uint32_t code) {
+        Xml::Document document;
+        EXPECT_EQ(Orlo::State::AttachTo(document.Root(), state), ReturnT(code));
+        Io::StringStream text;
+        EXPECT_TRUE(document.Print(text));
+        return Compact(Text(text.Text()));
+    };
+
+    std::string const longest(256, 'x');
+    Root().Write("/var/run/orlo.status", "a<b\n" + longest + "cut\nlast");
+    attach(DectStateT::NOT_PLUGGED, 0x0FFF0062);
+    EXPECT_EQ(attach(DectStateT::RUNNING, 0x0FFF007F),
+              "<status><state>DECT service is running</state><details>a&lt;b</details><details>" +
+                  longest + "</details><details>last</details></status>");
+    attach(DectStateT::RUNNING, 0xCFFD0067);
+}
+
 TEST_F(Lifecycle, RawCommandWaitsForTheEndOfStartUp)
 {
     EXPECT_EQ(Run("orlo rpc early"), "warning: Orlo::Manager: service down [0x89E40134]\n");
