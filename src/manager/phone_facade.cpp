@@ -2,6 +2,20 @@
 #include "manager/manager.h"
 
 namespace Orlo {
+namespace {
+
+// The history keeps a directory that it could not push, for the daemon's next start. A refused
+// command must not have that effect: nobody would follow that directory's storage.
+ReturnT MoveHistory_(CallHistory& history, CString const& from, CString const& to)
+{
+    ReturnT const result = history.SetDirectory(to);
+    if (StatusScope const logOnly(nullptr); result.Failed()) {
+        history.SetDirectory(from).Ignore();
+    }
+    return result;
+}
+
+} // namespace
 
 ReturnT Manager::SetPhoneCadence(CString const& id, Phone::CadenceTexts const& periods)
 {
@@ -113,7 +127,8 @@ ReturnT Manager::SetCallHistoryDirectory(CString const& path)
 
     // While the new storage is pending the history leaves the old one, whose unmounting we would
     // no longer notice.
-    ReturnT const result = callHistory_.SetDirectory(node.SystemName());
+    ReturnT const result =
+        MoveHistory_(callHistory_, callHistoryNode_.SystemName(), node.SystemName());
     if (result.Failed()) {
         return result;
     }
@@ -128,7 +143,8 @@ ReturnT Manager::RstCallHistoryDirectory()
 {
     Lock const lock(mutex_);
 
-    if (ReturnT const result = callHistory_.SetDirectory(CString::Nil()); result.Failed()) {
+    ReturnT const result = MoveHistory_(callHistory_, callHistoryNode_.SystemName(), {});
+    if (result.Failed()) {
         return result;
     }
     callHistoryNode_ = Core::FileSystem::Repository::Node(APPLICATION_NAME_);
