@@ -177,7 +177,7 @@ ReturnT Fxs::StartFxsFirmware(CString const& tty)
     if (outcome.interrupted) {
         return StatusLog(IDENT, 0x0FFF05E7);
     }
-    if (outcome.timedOut) {
+    if (outcome.timedOut && outcome.exitCode != 0) {
         return StatusLog(IDENT, 0xCFFD05EC, "FXS firmware starter process timed out");
     }
     if (outcome.exitCode != 0) {
