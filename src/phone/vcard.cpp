@@ -79,12 +79,15 @@ public:
         return TakeProperty_() && property_.Assign(line);
     }
 
-    bool Close(StringVector& contacts)
+    bool Close(size_t line, StringVector& contacts)
     {
         if (!TakeProperty_()) {
             return false;
         }
         if (names_.Empty() || count_ == 0) {
+            Log(IDENT, Level::WARNING,
+                "the card that ends at line %1 has no usable %2 and is dropped", line,
+                names_.Empty() ? "name" : "number");
             return true;
         }
         return names_.Append(numbers_) && contacts.Append(names_);
@@ -191,7 +194,7 @@ ReturnT ReadLine_(CString const& line, size_t number, std::optional<Card_>& card
                              "found entity \"%1%2\" at line %3 without preceding entity \"%4%5\"",
                              END_, VCARD_, number, BEGIN_, VCARD_);
         }
-        bool const closed = card->Close(contacts);
+        bool const closed = card->Close(number, contacts);
         card.reset();
         return closed ? ReturnT() : StatusLog(IDENT, 0xCFFE0120);
     }
