@@ -33,6 +33,17 @@ std::string ModuleTest::Configure(Lines const& lines)
     return answers;
 }
 
+void ModuleTest::ExpectRefused(std::vector<std::pair<std::string, std::string>> const& cases)
+{
+    Advance(APPLY_DELAY);
+    std::string const before = Run("show running-config");
+    for (auto const& [line, refusal] : cases) {
+        EXPECT_THAT(Run(line), testing::HasSubstr(refusal)) << line;
+        EXPECT_EQ(Run("show running-config"), before) << line;
+        EXPECT_FALSE(Applies()) << line;
+    }
+}
+
 std::future<std::string> ModuleTest::RunAside(std::string line)
 {
     return std::async(std::launch::async, [line = std::move(line)] {
@@ -72,6 +83,13 @@ std::vector<std::string> LinesOf(std::string const& text)
     for (std::string line; std::getline(stream, line);) {
         lines.push_back(line);
     }
+    return lines;
+}
+
+std::vector<std::string> LinesWith(std::string const& text, std::string const& part)
+{
+    std::vector<std::string> lines = LinesOf(text);
+    std::erase_if(lines, [&part](std::string const& line) { return CountOf(line, part) == 0; });
     return lines;
 }
 

@@ -25,6 +25,9 @@ protected:
     // Runs lines that must all succeed, and gives their answers.
     std::string Configure(Lines const& lines);
 
+    // Each line must be answered with its text, and change no setting nor cause an apply.
+    void ExpectRefused(std::vector<std::pair<std::string, std::string>> const& cases);
+
     // Runs a line that is going to wait, on a thread and in a session of its own.
     std::future<std::string> RunAside(std::string line);
 
@@ -41,6 +44,7 @@ protected:
 
 // The text's lines, without their ends.
 std::vector<std::string> LinesOf(std::string const& text);
+std::vector<std::string> LinesWith(std::string const& text, std::string const& part);
 
 size_t CountOf(std::string const& text, std::string const& part);
 
