@@ -105,6 +105,13 @@ ReturnT Rpc::SendCommandQueued(CString const& command)
     return StatusLog(IDENT, queue_.Append(command) ? 0x0FFF005E : 0xCFFE005B);
 }
 
+ReturnT Rpc::SendCommandIfReady(CString const& command) const
+{
+    Lock const lock(mutex_);
+
+    return ready_ ? Send_(command) : ReturnT();
+}
+
 ReturnT Rpc::SendCommandExit()
 {
     return SendLast_("exit");

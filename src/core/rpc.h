@@ -33,6 +33,7 @@ public:
 
     ReturnT SendCommand(CString const& command) const; // refused while the daemon is not ready
     ReturnT SendCommandQueued(CString const& command); // held while it is not ready
+    ReturnT SendCommandIfReady(CString const& command) const; // dropped while it is not ready
     ReturnT SendCommandExit();
     ReturnT SendCommandExitToBootloader();
 

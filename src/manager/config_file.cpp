@@ -34,7 +34,11 @@ bool Manager::CreateConfigFile_() const
     for (String const& line : configExtras_) {
         file << line << Io::Endl;
     }
-    return file.Close();
+    if (!file.Close()) {
+        return false;
+    }
+    sip_.OnConfigWritten();
+    return true;
 }
 
 void Manager::WriteOwnKeys_(Io::OStream& out) const

@@ -144,6 +144,13 @@ ReturnT Sip::WriteConfig(Io::OStream& out) const
     return StatusLog(IDENT, out.Good() ? 0x0FFF0CC6 : 0xCFFD0CC3);
 }
 
+void Sip::OnConfigWritten()
+{
+    Lock const lock(mutex_);
+
+    reordered_ = false;
+}
+
 ReturnT Sip::WriteNameServer_(Io::OStream& out) const
 {
     if (common_.IsOn("disable-dns-srv")) {

@@ -43,6 +43,9 @@ unsigned Sip::OnRegistration_(Feedback const& feedback)
         Log(IDENT, Level::INFORMATION, "line unregistered");
         return HANDLED;
     }
+    if (reordered_) {
+        return HANDLED;
+    }
     size_t const position = LineIndex_(feedback["account"]);
     if (position >= lines_.Size()) {
         Log(IDENT, Level::WARNING, "line \"%1\" not found", feedback["line"]);
@@ -61,10 +64,7 @@ unsigned Sip::OnRegistration_(Feedback const& feedback)
     }
     PublishLineCount_(0xCFFD1054);
 
-    // A daemon that has just started has no masks, and its file may predate the last live changes.
-    if (!recorded ||
-        (first && (ApplyPhoneMask_(line.id).Failed() || ApplyDigitMap_(line).Failed() ||
-                   ApplySubstitute_(line).Failed()))) {
+    if (!recorded || (first && !PushLine_(line))) {
         return FAULT;
     }
 
@@ -87,6 +87,20 @@ unsigned Sip::OnHandset_(Feedback const& feedback)
         changed = handsetNumbers_.Remove(feedback["ipui"]);
     }
     return changed && ApplyPhoneMask_(CString::Nil()).Failed() ? FAULT : HANDLED;
+}
+
+// A command that names a line by its position is never held for a later daemon, whose order and
+// settings may differ. Each daemon is told everything once it is ready.
+ReturnT Sip::Tell_(CString const& command) const
+{
+    return ready_ ? rpc_.SendCommandIfReady(command) : ReturnT();
+}
+
+// A daemon that has just started has no masks, and its file may predate the last live changes.
+bool Sip::PushLine_(Line const& line) const
+{
+    return !ApplyPhoneMask_(line.id).Failed() && !ApplyDigitMap_(line).Failed() &&
+           !ApplySubstitute_(line).Failed();
 }
 
 ReturnT Sip::ApplyDigitMap_(Line const& line) const
@@ -117,8 +131,7 @@ ReturnT Sip::PushDialRule_(Line const& line, DialRule_ const& rule) const
     if (!command.Concat(rule.word, line.Identifier(), " ", value)) {
         return StatusLog(IDENT, rule.memory);
     }
-    return rpc_.SendCommandQueued(command).Failed() ? rule.failure.Report(IDENT, line.id)
-                                                    : rule.pushed;
+    return Tell_(command).Failed() ? rule.failure.Report(IDENT, line.id) : rule.pushed;
 }
 
 void Sip::PublishLineCount_(uint32_t failure)
@@ -136,14 +149,18 @@ void Sip::SetReady(bool ready)
 {
     Lock const lock(mutex_);
 
-    ready_ = ready;
-    if (!ready) {
-        for (Line& line : lines_) {
-            line.status.reset();
+    ready_ = ready && !reordered_;
+    if (ready_) {
+        for (Line const& line : lines_) {
+            PushLine_(line); // those that it reported during its start-up
         }
-        CancelTryDials_();
-        PublishLineCount_(0xCFFD0B20);
+        return;
     }
+    for (Line& line : lines_) {
+        line.status.reset();
+    }
+    CancelTryDials_();
+    PublishLineCount_(0xCFFD0B20);
 }
 
 void Sip::SetDebug(bool debug)

@@ -152,7 +152,7 @@ ReturnT Sip::PushMask_(Line const& line, MaskT kind) const
             return StatusLog(IDENT, 0xCFFE11E5);
         }
     }
-    return rpc_.SendCommandQueued(command).Failed() ? failure.Report(IDENT, line.id) : ReturnT();
+    return Tell_(command).Failed() ? failure.Report(IDENT, line.id) : ReturnT();
 }
 
 } // namespace Orlo

@@ -156,8 +156,6 @@ ReturnT Sip::Unbind_(Binding_ const& binding, CString const& id)
                      binding.setting);
 }
 
-// The command names the line by its position, so it is never held for a later daemon, whose order
-// may differ. That daemon's start synchronises every binding anyway.
 ReturnT Sip::ApplySchedule_(Binding_ const& binding, Line const& line, ParamStateT_ state) const
 {
     bool const timed = !binding.timeout.Empty();
@@ -181,7 +179,7 @@ ReturnT Sip::ApplySchedule_(Binding_ const& binding, Line const& line, ParamStat
 
     bool const safe =
         !inForce || Rpc::IsSafeArgument(value, timed ? Rpc::ArgumentT::BARE : Rpc::ArgumentT::LAST);
-    if (!safe || rpc_.SendCommand(command).Failed()) {
+    if (!safe || Tell_(command).Failed()) {
         return StatusLog(IDENT, binding.apply.failure, "failed to set %2 for line %1 on schedule",
                          line.id, binding.setting);
     }

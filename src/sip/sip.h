@@ -119,6 +119,7 @@ public:
 
     // config.cpp
     ReturnT WriteConfig(Io::OStream& out) const;
+    void OnConfigWritten(); // the file is in place
 
     // events.cpp
     unsigned OnFeedback(Feedback const& feedback) override;
@@ -176,6 +177,7 @@ private:
 
     // store.cpp
     void SortLines_();
+    void OnReordered_();
 
     // parameters.cpp
     Parameters* FindSection_(CString const& id);
@@ -193,6 +195,8 @@ private:
     // events.cpp
     unsigned OnRegistration_(Feedback const& feedback);
     unsigned OnHandset_(Feedback const& feedback);
+    ReturnT Tell_(CString const& command) const;
+    bool PushLine_(Line const& line) const;
     ReturnT ApplyDigitMap_(Line const& line) const;
     ReturnT ApplySubstitute_(Line const& line) const;
     ReturnT PushDialRule_(Line const& line, DialRule_ const& rule) const;
@@ -231,6 +235,7 @@ private:
     Condition mutex_{77}; // guards the fields below; try-dial requests wait on it
     bool initialized_ = false;
     bool ready_ = false;
+    bool reordered_ = false; // since the daemon's file was written
     bool debug_ = false;
     bool fxsEnabled_ = false;
     RuleTable commonRules_;

@@ -71,8 +71,17 @@ void Sip::SortLines_()
     for (size_t next = 1; next < lines_.Size(); ++next) {
         for (size_t at = next; at > 0 && GoesBefore_(lines_[at], lines_[at - 1]); --at) {
             lines_.Swap(at, at - 1);
+            OnReordered_();
         }
     }
+}
+
+// Until there is a new file, any daemon means other lines by the same positions, even one that has
+// yet to end its start-up. So it is neither told nor believed anything about them.
+void Sip::OnReordered_()
+{
+    reordered_ = true;
+    ready_ = false;
 }
 
 ReturnT Sip::Create(CString const& id)
@@ -105,8 +114,11 @@ ReturnT Sip::Delete(CString const& id)
 {
     Lock const lock(mutex_);
 
-    return lines_.Remove(Find_(lines_, id)) ? StatusLog(IDENT, 0x0FFF0511)
-                                            : LineNotFound_(0x89E5001D, id);
+    if (!lines_.Remove(Find_(lines_, id))) {
+        return LineNotFound_(0x89E5001D, id);
+    }
+    OnReordered_();
+    return StatusLog(IDENT, 0x0FFF0511);
 }
 
 ReturnT Sip::GetIds(StringVector& ids) const
