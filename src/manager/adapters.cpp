@@ -269,6 +269,13 @@ ReturnT Manager::StartFxsFirmware_(CString const& devicePath)
     return StatusLog(IDENT, 0x0FFF1951);
 }
 
+void Manager::LeaveBootloader_()
+{
+    if (dongleType_ == DongleTypeT::FXS_BOOTLOADER && StartFxsFirmware_(fxsDevicePath_).Failed()) {
+        Log(IDENT, 0xCFFD195F, START_FAILED_);
+    }
+}
+
 // One that already runs is left to end by itself.
 void Manager::CancelFxsStart_()
 {
@@ -292,10 +299,7 @@ void Manager::EnableStartingFxsFw(bool enable)
         return;
     }
     if (enable) {
-        if (dongleType_ == DongleTypeT::FXS_BOOTLOADER &&
-            StartFxsFirmware_(fxsDevicePath_).Failed()) {
-            Log(IDENT, 0xCFFD195F, START_FAILED_);
-        }
+        LeaveBootloader_();
     } else if (dongleType_ == DongleTypeT::FXS && service_->IsAlive()) {
         if (firmwareUpdate_) {
             Log(IDENT, Level::WARNING, "firmware update is in progress");

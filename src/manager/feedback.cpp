@@ -81,14 +81,13 @@ unsigned Manager::OnEventDectRegistration_(Feedback const& feedback)
     return HANDLED;
 }
 
-// "stopped" is the end of the daemon's start-up. From one that we have stopped since, it would send
-// the held commands to nobody, and end a firmware update that has only just begun.
+// "stopped" is the end of the daemon's start-up. From one that is gone since, as any is during an
+// update, it would send the held commands to nobody.
 unsigned Manager::OnEventInit_(Feedback const& feedback)
 {
-    if (feedback["status"] != "stopped" || stopped_) {
+    if (feedback["status"] != "stopped" || stopped_ || firmwareUpdate_) {
         return HANDLED;
     }
-    firmwareUpdate_ = false;
     firmwareUpdateWaitsInternet_ = false;
     SetReady_(true);
     rpc_.PushQueuedCommands();
@@ -212,11 +211,9 @@ unsigned Manager::OnEventReboot_(Feedback const& feedback)
     return HANDLED;
 }
 
-// The updating run says this just before it exits, so the update has often not ended yet.
 unsigned Manager::OnEventFwu_(Feedback const& feedback)
 {
     if (feedback["status"] == "stopped" && dongleType_ == DongleTypeT::DECT) {
-        dectFlashed_ = true;
         ConfigureIfAdapterIsFree_();
     }
     return HANDLED;

@@ -325,7 +325,6 @@ Manager::FirmwareUpdateGuard::FirmwareUpdateGuard(Manager& manager) : manager_(m
     }
     manager.firmwareUpdate_ = true;
     manager.pluggedDuringUpdate_ = false;
-    manager.dectFlashed_ = false;
     manager.CancelFxsStart_();
     manager.SoftStop_(SoftStopT_::UNCONFIGURE);
 }
@@ -341,14 +340,22 @@ Manager::FirmwareUpdateGuard::~FirmwareUpdateGuard()
     manager.firmwareUpdate_ = false;
     manager.firmwareUpdateWaitsInternet_ = cloudFail_ || !manager.internet_;
 
-    // A flashed DECT adapter is announced by the updating run, and a flashed FXS adapter by coming
-    // up. Nothing more will announce one that has come up already.
-    bool const announced = manager.pluggedDuringUpdate_ || manager.dongleType_ == DongleTypeT::FXS;
-    if (manager.firmwareUpdateWaitsInternet_ || networkError_ || announced) {
+    // Nothing more will announce an adapter that has come up already.
+    bool const failed = cloudFail_ || networkError_;
+    bool const waits = manager.firmwareUpdateWaitsInternet_;
+    bool const cameUp = manager.pluggedDuringUpdate_ || manager.dongleType_ == DongleTypeT::FXS;
+    if (failed || waits || cameUp) {
         manager.Apply_();
     }
-    if (manager.dectFlashed_) {
-        manager.ConfigureIfAdapterIsFree_();
+    if (failed || (cameUp && !waits)) {
+        return;
+    }
+
+    // A flashed adapter goes back to work now: the run's last word may have come too early or be
+    // lost, and the adapter need not leave its bootloader by itself.
+    manager.ConfigureIfAdapterIsFree_();
+    if (manager.startingFxsFw_) {
+        manager.LeaveBootloader_();
     }
 }
 

@@ -309,6 +309,7 @@ private:
     bool IsServing_(CString const& devpath) const;
     bool SetBootloader_(CString const& device, CString const& model);
     ReturnT StartFxsFirmware_(CString const& devicePath);
+    void LeaveBootloader_();
     void CancelFxsStart_();
     void OnTaskDone_(Event::TaskDone const& event);
 
@@ -437,7 +438,6 @@ private:
     bool firmwareUpdate_ = false;
     bool firmwareUpdateWaitsInternet_ = false;
     bool pluggedDuringUpdate_ = false;
-    bool dectFlashed_ = false; // the daemon may start as soon as the update has ended
 
     // The daemon, as it last reported.
     bool ready_ = false;

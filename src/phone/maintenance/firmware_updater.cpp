@@ -240,8 +240,7 @@ unsigned FirmwareUpdater::StartFxsFirmwareUpdate(Feedback const& report)
     }
     Log(IDENT, Level::NOTICE,
         "Firmware not compatible for FXS dongle, dongle reported: %1, current version reported: "
-        "%2, "
-        "required version for BR-5210: %3, required version for BR-5211: %4, "
+        "%2, required version for BR-5210: %3, required version for BR-5211: %4, "
         "required version for HB-5211: %5",
         report["dongle"], report["found"], report[MODELS[0].field], report[MODELS[1].field],
         report[MODELS[2].field]);
@@ -329,32 +328,30 @@ ReturnT FirmwareUpdater::OnApply_()
 {
     Job_ const job = std::exchange(job_, {});
     bool const configured = WriteMaintenanceConfig(CONFIG_FILE_, debug_);
-    unsigned networkErrors = networkErrors_;
-    {
-        Unlock const unlock(mutex_);
 
-        Manager::FirmwareUpdateGuard guard(manager_);
-        String devicePath;
-        ReturnT const result = !configured ? StatusLog(IDENT, 0xCFFD0202)
-                               : !manager_.GetFxsDevicePath(devicePath)
-                                   ? StatusLog(IDENT, 0xCFFE0210)
-                                   : Apply_(qovi_, job.imagePath, job.cloudPath, devicePath);
-        DeleteImage_(job.imagePath);
+    Unlock const unlock(mutex_);
+    Manager::FirmwareUpdateGuard guard(manager_);
+    String devicePath;
+    ReturnT const result = !configured ? StatusLog(IDENT, 0xCFFD0202)
+                           : !manager_.GetFxsDevicePath(devicePath)
+                               ? StatusLog(IDENT, 0xCFFE0210)
+                               : Apply_(qovi_, job.imagePath, job.cloudPath, devicePath);
+    DeleteImage_(job.imagePath);
 
-        // Every failure brings the daemon back, whose complaint starts the next try.
-        if (result == NO_INTERNET_) {
-            guard.SetCloudFail();
-        } else if (result.Failed()) {
-            guard.SetNetworkError();
-            if (++networkErrors >= NETWORK_ERRORS_MAX_) {
-                guard.SetCloudFail();
-            }
-        } else {
-            networkErrors = 0;
-        }
-    }
-    networkErrors_ = networkErrors;
+    // Every failure brings the daemon back, whose complaint starts the next try. An FXS adapter is
+    // complained of only once, so we must be ready to hear it before the guard ends.
+    Lock const lock(mutex_);
     inProgress_ = false;
+    if (result == NO_INTERNET_) {
+        guard.SetCloudFail();
+    } else if (result.Failed()) {
+        guard.SetNetworkError();
+        if (++networkErrors_ >= NETWORK_ERRORS_MAX_) {
+            guard.SetCloudFail();
+        }
+    } else {
+        networkErrors_ = 0;
+    }
     return StatusLog(IDENT, 0x0FFF0224);
 }
 

@@ -51,7 +51,7 @@ private:
     Core::Qovi const& qovi_;
     Manager& manager_;
 
-    Mutex mutex_{128}; // guards the fields below; never held while the manager's guard lives
+    Mutex mutex_{128}; // guards the fields below; not held while the manager's guard starts or ends
     bool initialized_ = false;
     bool dectPlugged_ = false;
     bool inProgress_ = false;
