@@ -44,7 +44,6 @@ void Firmware::Update(Feedback const& feedback, Adapter::Kind kind, std::string 
 {
     Adapter adapter = Claim_(kind);
     std::string const version = VersionOf_(imagePath, adapter.Model());
-    feedback.Event("fwu", {{"status", "started"}});
 
     Adapter::Memory memory = adapter.Recall();
     std::string const fault = std::exchange(memory.nextFlash, "");
@@ -52,6 +51,7 @@ void Firmware::Update(Feedback const& feedback, Adapter::Kind kind, std::string 
         memory.firmware = version;
     }
     adapter.Remember(memory);
+    feedback.Event("fwu", {{"status", "started"}});
     if (fault == "hang") {
         adapter.WaitUntilPulled();
     }
