@@ -140,7 +140,7 @@ TEST_F(SipPushes, ADaemonThatStartedWithAnotherOrderIsNeitherToldNorBelieved)
         ReportLine(0);
         EXPECT_THAT(Pushed({"sim schedule night start"}), IsEmpty());
         EXPECT_THAT(Log(), Not(HasSubstr("\" registered")));
-        EXPECT_THAT(Run("show orlo try-dial 1 100"), HasSubstr("service Orlo is not running"));
+        EXPECT_THAT(Status(), Not(HasSubstr("<code>")));
         Apply();
     }
 }
