@@ -174,6 +174,7 @@ void Manager::Serve_(Adapter_ const& adapter, PlugCodes_ const& codes)
     Publish_(adapter.DashboardKey(), 1, codes.pluggedKey);
     sip_.SetFxsEnabled(!adapter.IsDect());
     plugged_ = true;
+    replugged_ = HasDaemon_();
     ConfigureIfAdapterIsFree_();
 }
 

@@ -72,7 +72,10 @@ bool Manager::AttachHandsetsTo(Xml::Node const& node)
         record.AttachTo(handset, HANDSET_NAMES_);
     }
 
-    if (StatusScope const logOnly(nullptr); SendCommandToSocket_("poll").Failed()) {
+    // Held polls would pile up for as long as the adapter is away, and a daemon that starts reports
+    // its handsets anyway.
+    bool const held = service_->IsStarted() && !ready_;
+    if (StatusScope const logOnly(nullptr); !held && SendCommandToSocket_("poll").Failed()) {
         Log(IDENT, Level::WARNING, "failed to send 'poll' RPC to ORLO");
     }
     return node.Valid();

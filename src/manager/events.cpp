@@ -104,7 +104,7 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
     bool const failed = event.reason == Event::ServiceDown::ReasonT::FAILED;
     ++(failed ? statistics_.failsRestarts : statistics_.restarts);
 
-    stopped_ = false;
+    stopped_ = replugged_ = handsetLost_ = false;
     serviceUpAt_ = Time::NEVER;
     pagingTarget_.Clear();
     runtimeStatus_.reset();

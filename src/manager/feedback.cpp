@@ -88,6 +88,10 @@ unsigned Manager::OnEventInit_(Feedback const& feedback)
     if (feedback["status"] != "stopped" || stopped_ || firmwareUpdate_) {
         return HANDLED;
     }
+    if (replugged_) {
+        Apply_(); // its serial and its handsets may be those of the adapter before
+        return HANDLED;
+    }
     firmwareUpdateWaitsInternet_ = false;
     SetReady_(true);
     rpc_.PushQueuedCommands();
@@ -255,15 +259,30 @@ unsigned Manager::OnStatusHs_(Feedback const& feedback)
 unsigned Manager::OnHandsetReported_(Feedback const& feedback)
 {
     CString const ipui = feedback["ipui"];
-    bool const byButton = registration_ == RegistrationT_::BY_BUTTON;
-    EndRegistration_();
+
+    // A starting daemon lists the handsets it has, which says nothing of a registration that waits
+    // for it. One that has opened a registration is past that, even if a restart is pending.
+    bool const registered = ready_ || registrationStart_ != Time::NEVER;
+    bool const byButton = registered && registration_ == RegistrationT_::BY_BUTTON;
+    if (registered) {
+        EndRegistration_();
+    }
 
     uint32_t id = 0;
     if (!Integer::Parse(feedback["id"], id) || id < 1 || id > HANDSETS_MAX_ ||
         !IsValidIpui_(ipui)) {
+        handsetLost_ = true;
         return Fault_(0xCFFD1795);
     }
-    if (!RecordHandset_(feedback, id)) {
+
+    // A record that has outlived its daemon may still claim the slot, and commands meant for it
+    // would hit this handset.
+    handsetStatus_.RemoveIf([&](auto const& other) {
+        uint32_t index = 0;
+        return other.key != ipui && Integer::Parse(other.value["index"], index) && index == id;
+    });
+    if (!RecordHandset_(feedback, id, registered)) {
+        handsetLost_ = true;
         handsetStatus_.Remove(ipui);
         return Fault_(0xCFFE17C0);
     }
@@ -276,7 +295,7 @@ unsigned Manager::OnHandsetReported_(Feedback const& feedback)
     return HANDLED;
 }
 
-bool Manager::RecordHandset_(Feedback const& feedback, uint32_t id)
+bool Manager::RecordHandset_(Feedback const& feedback, uint32_t id, bool registered)
 {
     CString const ipui = feedback["ipui"];
 
@@ -288,7 +307,7 @@ bool Manager::RecordHandset_(Feedback const& feedback, uint32_t id)
 
     // One that a starting daemon reports and the user does not know is about to be deleted.
     HandsetInfo* info = handsetInfos_.Find(ipui);
-    if (info == nullptr && ready_) {
+    if (info == nullptr && registered) {
         info = handsetInfos_.Insert(ipui);
         if (info == nullptr) {
             return false;
@@ -334,14 +353,7 @@ unsigned Manager::OnErrorFatal_(Feedback const& feedback)
     }
 
     if (feedback["system"] == "usb") {
-        // A busy device is worth another try, and so is an FXS adapter that has only just come up.
-        if (feedback["description"] == "claim_interface" ||
-            (dongleType_ == DongleTypeT::FXS && ++fxsUsbErrors_ == 1)) {
-            return HANDLED;
-        }
-        ++statistics_.usbErrors;
-        service_->SetNonconfigured();
-        return FAULT;
+        return OnUsbError_(feedback);
     }
 
     Counter_ const* const system = FindRow_(SYSTEMS, feedback["system"]);
@@ -350,6 +362,27 @@ unsigned Manager::OnErrorFatal_(Feedback const& feedback)
     }
     ++(statistics_.*system->count);
     return HANDLED;
+}
+
+unsigned Manager::OnUsbError_(Feedback const& feedback)
+{
+    // A busy device is worth another try, and so is an FXS adapter that has only just come up.
+    if (feedback["description"] == "claim_interface" ||
+        (dongleType_ == DongleTypeT::FXS && ++fxsUsbErrors_ == 1)) {
+        return HANDLED;
+    }
+    ++statistics_.usbErrors;
+
+    // The error must not keep down a successor, nor an adapter that was plugged since: nothing
+    // would bring the service back.
+    if (!stopped_) {
+        stopped_ = HasDaemon_();
+        service_->SetNonconfigured();
+        if (replugged_) {
+            ConfigureIfAdapterIsFree_();
+        }
+    }
+    return FAULT;
 }
 
 unsigned Manager::OnError_(Feedback const& feedback)

@@ -331,7 +331,7 @@ bool Manager::InitDect_(CString const& serial)
         }
     }
     handsetInfos_.RemoveIf([&](auto const& handset) {
-        bool const gone = !sameAdapter || !handsetStatus_.Has(handset.key);
+        bool const gone = !sameAdapter || (!handsetLost_ && !handsetStatus_.Has(handset.key));
         if (gone) {
             ForgetHandset_(handset.key);
         }

@@ -237,9 +237,15 @@ void Manager::ConfigureIfAdapterIsFree_()
     }
 }
 
+// One that runs, or whose last messages and service-down are still to come.
+bool Manager::HasDaemon_() const
+{
+    return service_->IsAlive() || serviceUpAt_ != Time::NEVER;
+}
+
 void Manager::SoftStop_(SoftStopT_ mode)
 {
-    stopped_ |= service_->IsAlive();
+    stopped_ = HasDaemon_();
 
     // The supervisor's signals follow in any case, so the stop itself does not fail.
     if (StatusScope const logOnly(nullptr);

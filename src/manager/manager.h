@@ -288,6 +288,7 @@ private:
     ReturnT Forward_(ReturnT result, ReturnT unchanged);
     ReturnT OnApply_();
     [[nodiscard]] bool UpdateArguments_();
+    bool HasDaemon_() const;
     void SoftStop_(SoftStopT_ mode);
     void SetReady_(bool ready);
     void ConfigureIfAdapterIsFree_();
@@ -379,8 +380,9 @@ private:
     unsigned OnStatusRuntime_(Feedback const& feedback);
     unsigned OnStatusHs_(Feedback const& feedback);
     unsigned OnHandsetReported_(Feedback const& feedback);
-    [[nodiscard]] bool RecordHandset_(Feedback const& feedback, uint32_t id);
+    [[nodiscard]] bool RecordHandset_(Feedback const& feedback, uint32_t id, bool registered);
     unsigned OnErrorFatal_(Feedback const& feedback);
+    unsigned OnUsbError_(Feedback const& feedback);
     unsigned OnError_(Feedback const& feedback);
 
     // documents.cpp
@@ -441,7 +443,9 @@ private:
 
     // The daemon, as it last reported.
     bool ready_ = false;
-    bool stopped_ = false; // by us; what it said before that is still on its way
+    bool stopped_ = false;     // by us; what it said before that is still on its way
+    bool replugged_ = false;   // it is older than the plug of the adapter that is served
+    bool handsetLost_ = false; // one that it reported has no record
     bool basePinOutdated_ = false;
     std::optional<Status> runtimeStatus_;
     AutoPMap<Status> handsetStatus_; // by IPUI

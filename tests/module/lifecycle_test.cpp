@@ -80,16 +80,16 @@ TEST_F(Lifecycle, StatusSaysWhyTheServiceDoesNotRun)
 
     StartDaemon();
     EXPECT_EQ(State(), DectStateT::RUNNING);
+    Configure({"no orlo simulate-device-event"});
+    expect("DECT dongle is rebooting");
+
+    Configure({"orlo simulate-device-event"});
     ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
     ASSERT_TRUE(Clock().WaitForSleeper(1000ms));
     expect("DECT service is starting");
 
     Advance(1000ms);
     ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
-    Configure({"no orlo simulate-device-event"});
-    expect("DECT dongle is rebooting");
-
-    Configure({"orlo simulate-device-event"});
     Send("error", {{"severity", "fatal"}, {"system", "usb"}});
     expect("DECT service is stopping");
 
