@@ -1,0 +1,262 @@
+#include "module/scripted_test.h"
+
+#include <map>
+#include <sstream>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+namespace {
+
+class DaemonFeedback : public ScriptedTest {
+protected:
+    using Counts = std::map<std::string, uint64_t>;
+
+    DaemonFeedback() { StartDaemon(); }
+
+    // A message as its items with blanks between them.
+    void Say(std::string message)
+    {
+        std::replace(message.begin(), message.end(), ' ', '\0');
+        daemon_.SendRaw(message + '\0');
+        Event::Flush();
+    }
+
+    std::string LogOf(std::string const& message)
+    {
+        size_t const before = Log().size();
+        Say(message);
+        return Log().substr(before);
+    }
+
+    // The statistics that are not 0.
+    Counts Statistics()
+    {
+        std::string const report = Run("show orlo report");
+        size_t const begin = report.find('{', report.find("\"statistics\"")) + 1;
+        std::istringstream members(report.substr(begin, report.find('}', begin) - begin));
+        Counts counts;
+        std::string name;
+        for (std::string value; members >> name >> value;) {
+            if (std::stoull(value) != 0 && name != "\"period\":") {
+                counts[name.substr(1, name.size() - 3)] = std::stoull(value);
+            }
+        }
+        return counts;
+    }
+
+    std::string Info() { return Compact(Run("show orlo info")); }
+    std::string Handsets() { return Compact(Run("show orlo handsets")); }
+};
+
+TEST_F(DaemonFeedback, EachCounterCountsItsOwn)
+{
+    std::pair<char const*, int> const messages[] = {
+        {"event system=call status=finished type=outgoing duration=100 num_par_calls=4", 1},
+        {"event system=call status=finished type=incoming duration=20 num_par_calls=1", 2},
+        {"event system=call status=finished type=internal duration=3 num_par_calls=2", 3},
+        {"event system=call status=action action=forward", 4},
+        {"event system=call status=action action=transfer", 5},
+        {"event system=call status=action action=dnd", 6},
+        {"error severity=fatal system=sip", 2},
+        {"error severity=fatal system=init", 3},
+        {"error severity=fatal system=runtime", 4},
+        {"error severity=fatal system=assert", 5},
+        {"error severity=fatal system=usb description=claim_interface", 2},
+    };
+    for (auto const& [message, times] : messages) {
+        for (int time = 0; time < times; ++time) {
+            Say(message);
+        }
+    }
+    EXPECT_THAT(Run("orlo dect base handset-paging"), HasSubstr("start paging"));
+
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
+    ASSERT_TRUE(Eventually([this] { return Statistics().contains("fails_restarts"); }));
+    EXPECT_FALSE(Statistics().contains("restarts"));
+    Advance(1s);
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+    Advance(7900ms);
+    EXPECT_EQ(Statistics()["uptime"], 7U);
+
+    Say("error severity=fatal system=usb description=no_device");
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
+    ASSERT_TRUE(Eventually([this] { return Statistics().contains("restarts"); }));
+    EXPECT_THAT(Run("show orlo status"), HasSubstr("DECT service is not configured"));
+
+    EXPECT_EQ(Statistics(), (Counts{{"restarts", 1},
+                                    {"fails_restarts", 1},
+                                    {"total_external_duration", 140},
+                                    {"total_internal_duration", 9},
+                                    {"max_duration", 100},
+                                    {"max_parallel_calls", 4},
+                                    {"total_outgoing_calls", 1},
+                                    {"total_incoming_calls", 2},
+                                    {"total_internal_calls", 3},
+                                    {"total_forwarded_calls", 4},
+                                    {"total_transfered_calls", 5},
+                                    {"total_dnd_calls", 6},
+                                    {"total_usb_fatal_errors", 1},
+                                    {"total_sip_fatal_errors", 2},
+                                    {"total_init_fatal_errors", 3},
+                                    {"total_runtime_fatal_errors", 4},
+                                    {"total_assert_fatal_errors", 5}}));
+}
+
+TEST_F(DaemonFeedback, AMalformedMessageIsLoggedAndCountsOnlyWhatCouldBeRead)
+{
+    std::pair<char const*, char const*> const cases[] = {
+        {"event system=call status=ringing", "unknown ORLO call event status: \"ringing\""},
+        {"event system=call status=action", "unknown ORLO call action: \"\""},
+        {"event system=call status=finished type=outgoing duration=-5 num_par_calls=9",
+         "failed to parse ORLO call event duration: \"-5\""},
+        {"event system=call status=finished type=outgoing duration=4294967295 num_par_calls=x",
+         "failed to parse ORLO call event parallel calls: \"x\""},
+        {"event system=call status=finished type=%1 duration=7 num_par_calls=2",
+         "unknown ORLO call event type: \"%1\""},
+        {"error severity=fatal system=radio", "unknown system in ORLO fatal error: \"radio\""},
+        {"status system=hs change=deleted ipui=A id=4", "handset id \"4\" not found"},
+        {"status system=hs change=new ipui=A id=0", "0xCFFD1795"},
+        {"status system=hs change=new ipui=A id=7", "0xCFFD1795"},
+        {"status system=hs change=new ipui=A", "0xCFFD1795"},
+        {"status system=hs change=new id=1", "0xCFFD1795"},
+        {"status system=hs change=new ipui=1 id=1", "0xCFFD1795"},
+    };
+    std::string const saved = Run("show running-config");
+
+    for (auto const& [message, logged] : cases) {
+        EXPECT_THAT(LogOf(message), HasSubstr(logged));
+    }
+    EXPECT_EQ(Statistics(), (Counts{{"max_duration", 4294967295}, {"max_parallel_calls", 2}}));
+    EXPECT_EQ(Handsets(), "");
+    EXPECT_EQ(Run("show running-config"), saved);
+}
+
+TEST_F(DaemonFeedback, WhatIsNotForTheManagerChangesNothing)
+{
+    std::string const info = Info();
+    for (char const* const message :
+         {"", "event", "=", "notice system=reboot status=required", "status system=call",
+          "event system=runtime", "system=reboot status=required",
+          "event system=reboot status=done", "event system=paging status=paused",
+          "status system=set_digit_map", "status system=hs change=status ipui=A status=lost",
+          "error severity=low system=usb"}) {
+        EXPECT_EQ(LogOf(message), "") << message;
+    }
+    EXPECT_EQ(Info(), info);
+    EXPECT_EQ(Handsets(), "");
+    EXPECT_THAT(Statistics(), IsEmpty());
+    EXPECT_FALSE(Applies());
+}
+
+TEST_F(DaemonFeedback, ARestartRequestIsAnApplyAndOnlyTheEndOfStartUpEndsIt)
+{
+    EXPECT_THAT(LogOf("event system=reboot status=required"), HasSubstr("ORLO need to restart"));
+    ASSERT_TRUE(Applies());
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+
+    Say("event system=init status=started");
+    EXPECT_FALSE(IsDaemonReady());
+    ReportStarted();
+    EXPECT_TRUE(IsDaemonReady());
+}
+
+TEST_F(DaemonFeedback, DebugModeLogsMinorErrorsAndStatusAnswers)
+{
+    Configure({"sim key DEBUG 1"});
+
+    EXPECT_THAT(
+        LogOf("error severity=low system=usb code=3 description=slow"),
+        HasSubstr(R"(DECT error, severity "low", system "usb", code "3", description "slow")"));
+    EXPECT_THAT(LogOf("error severity=medium"), Not(HasSubstr("DECT error")));
+    EXPECT_THAT(LogOf("event system=status status=failure type=full filename=f error=28"),
+                HasSubstr(R"(ORLO write status error, type "full", filename "f", )"
+                          R"(status "failure", system "status", errno "28")"));
+}
+
+TEST_F(DaemonFeedback, ARegistrationIsShownUntilTheDaemonEndsIt)
+{
+    std::pair<std::string, char const*> const reasons[] = {
+        {"success", "handset registered"},
+        {"command", "handset registration interrupted"},
+        {"timeout", "handset registration timeout"},
+        {"failure", "handset registration failed"},
+    };
+    for (auto const& [reason, logged] : reasons) {
+        Configure({"orlo dect base handset-register"});
+        EXPECT_THAT(Info(),
+                    HasSubstr("<handset_registration>active</handset_registration></info>"));
+
+        Say("event system=dect_registration status=started");
+        Advance(12700ms);
+        Configure({"no orlo dect base handset-register"});
+        EXPECT_THAT(Info(), HasSubstr("<registration_duration>12</registration_duration>"));
+
+        EXPECT_THAT(LogOf("event system=dect_registration status=stopped reason=" + reason),
+                    HasSubstr(logged));
+        EXPECT_THAT(Info(), Not(HasSubstr("registration")));
+    }
+}
+
+TEST_F(DaemonFeedback, PagedHandsetsAreShownByIpuiInTheDaemonsOrder)
+{
+    ReportHandset("A", 1);
+    ReportHandset("B", 2);
+
+    Send("event", {{"system", "paging"}, {"status", "started"}, {"dest", "hs2 hs5 hs1"}});
+    EXPECT_THAT(Info(), HasSubstr("<paging>B,A</paging>"));
+    Say("event system=paging status=started");
+    EXPECT_THAT(Info(), HasSubstr("<paging>*</paging>"));
+    Say("event system=paging status=stopped");
+    EXPECT_THAT(Info(), Not(HasSubstr("paging")));
+}
+
+TEST_F(DaemonFeedback, AHandsetRecordFollowsItsReports)
+{
+    EXPECT_THAT(LogOf("status system=hs change=new ipui=A id=2 status=registered model=M1 nemo=1"),
+                HasSubstr("handset id \"2\" registered"));
+    Say("status system=hs change=new ipui=A id=2 status=unknown model=M2 name=Den");
+    EXPECT_EQ(Handsets(),
+              "<handsets><handset><ipui>A</ipui><id>2</id><status>registered</status>"
+              "<name>Den</name><manic /><modic /><catiq1 /><catiq20 /><catiq21 /><melodies />"
+              "<nemo /><model>M2</model></handset></handsets>");
+    EXPECT_THAT(daemon_.TakeCommands(), ElementsAre("poll"));
+    EXPECT_THAT(Run("show dashboard"), HasSubstr("DECT_HANDSETS 1\n"));
+    EXPECT_THAT(Run("show orlo report"), HasSubstr("\"model\": \"M2\""));
+
+    Say("status system=hs change=status ipui=A status=away");
+    Say("status system=hs change=status ipui=A");
+    EXPECT_THAT(Handsets(), HasSubstr("<status>away</status>"));
+    daemon_.TakeCommands();
+
+    EXPECT_THAT(LogOf("status system=hs change=deleted ipui=A id=2"),
+                HasSubstr("handset id \"2\" removed"));
+    EXPECT_EQ(Handsets(), "");
+    EXPECT_THAT(daemon_.TakeCommands(), IsEmpty());
+    EXPECT_THAT(Run("show dashboard"), HasSubstr("DECT_HANDSETS 0\n"));
+}
+
+TEST_F(DaemonFeedback, ACrashKeepsOnlyTheHandsetsAndAStopNotEvenThose)
+{
+    ReportHandset("A", 1);
+    Say("event system=paging status=started");
+    Say("event system=dect_registration status=started");
+
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
+    ASSERT_TRUE(Eventually([this] { return !IsDaemonReady(); }));
+    EXPECT_EQ(Info(), "<info><plugged>true</plugged>"
+                      "<supported_codecs>g711u,g711a,g726,g722</supported_codecs></info>");
+    EXPECT_THAT(Handsets(), HasSubstr("<ipui>A</ipui>"));
+
+    Advance(1s);
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+    ReportStarted();
+    Configure({"no service orlo"});
+    Settle();
+    EXPECT_EQ(Handsets(), "");
+    EXPECT_THAT(Run("show dashboard"), HasSubstr("DECT_HANDSETS 0\n"));
+}
+
+} // namespace
