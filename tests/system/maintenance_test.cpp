@@ -12,7 +12,7 @@ protected:
 
     void Start(std::string const& model)
     {
-        Configure({"service orlo", "sim usb add " + model});
+        Configure({"sim usb add " + model, "service orlo"}); // no daemon from before the plug
         ASSERT_TRUE(WaitUntilReady());
     }
 
