@@ -49,7 +49,7 @@ struct Sip::Line {
 
 // A try-dial request, from its command until its caller has read the outcome.
 struct RequestItem {
-    enum class StateT { PENDING, DONE, CANCELLED, FAILED };
+    enum class StateT { PENDING, DONE, CANCELLED, FAILED, NO_MEMORY };
 
     bool extended;
     String handset; // the daemon's id of the phone; plain requests only

@@ -133,6 +133,9 @@ ReturnT Sip::AttachTryDialTo(Xml::Node const& node, CString const& phone, CStrin
         return StatusLog(IDENT, 0x89E5014C, "failed to try_dial %1 via %2: timed out", number,
                          phone);
     }
+    if (request->state == NO_MEMORY) {
+        return StatusLog(IDENT, 0xCFFE10E1);
+    }
 
     if (request->state == DONE) {
         node.AppendElement("line", request->reply["line_id"]);
@@ -168,6 +171,9 @@ ReturnT Sip::AttachTryDialExtTo(Xml::Node const& node, CString const& number)
     }
     if (request->state == PENDING) {
         return StatusLog(IDENT, 0x89E50150, "failed to try_dial ext %1: timed out", number);
+    }
+    if (request->state == NO_MEMORY) {
+        return StatusLog(IDENT, 0xCFFE1137);
     }
 
     if (request->state == DONE) {
@@ -249,11 +255,7 @@ unsigned Sip::OnTryDial_(Feedback const& feedback)
         if (position >= lines_.Size()) {
             continue;
         }
-        if (Describe_(lines_[position], ready_, request.reply)) {
-            request.state = DONE;
-        } else {
-            Log(IDENT, 0xCFFE10E1);
-        }
+        request.state = Describe_(lines_[position], ready_, request.reply) ? DONE : NO_MEMORY;
     }
     mutex_.Broadcast();
     return HANDLED;
@@ -275,10 +277,7 @@ unsigned Sip::OnTryDialExt_(Feedback const& feedback)
         return item.extended && item.state == PENDING && item.number == feedback["dialed"];
     });
     if (request != nullptr) {
-        request->state = request->reply.Assign(feedback.Fields()) ? DONE : FAILED;
-        if (request->state == FAILED) {
-            Log(IDENT, 0xCFFE1137);
-        }
+        request->state = request->reply.Assign(feedback.Fields()) ? DONE : NO_MEMORY;
     }
     mutex_.Broadcast();
     return HANDLED;
