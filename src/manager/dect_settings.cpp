@@ -119,7 +119,9 @@ ReturnT Manager::SetDectHandsetPollInterval(CString const& text)
                          "DECT handset poll interval value should be an integer");
     }
     if (interval != handsetPollInterval_.value_or(DEFAULT_POLL_INTERVAL_)) {
-        handsetPollInterval_ = interval;
+        // The default is never stored, as its saved line would not store it again.
+        handsetPollInterval_ =
+            interval != DEFAULT_POLL_INTERVAL_ ? std::optional(interval) : std::nullopt;
         Apply_();
     }
     return StatusLog(IDENT, 0x09E40640, "set DECT handset poll interval to %1", interval);
@@ -129,7 +131,7 @@ ReturnT Manager::RstDectHandsetPollInterval()
 {
     Lock const lock(mutex_);
 
-    if (handsetPollInterval_.value_or(DEFAULT_POLL_INTERVAL_) != DEFAULT_POLL_INTERVAL_) {
+    if (handsetPollInterval_) {
         handsetPollInterval_.reset();
         Apply_();
     }
