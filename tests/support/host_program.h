@@ -20,6 +20,7 @@ public:
     HostProgram& operator=(HostProgram const&) = delete;
     ~HostProgram(); // kills it if it still runs
 
+    pid_t Pid() const { return pid_; }
     void Send(std::string const& text);
     void Signal(int signal) const;
     void CloseOutput() { output_.Reset(); }

@@ -1,13 +1,12 @@
 #include "support/scripted_daemon.h"
 
 #include "host/io/root.h"
+#include "support/children.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -45,7 +44,7 @@ bool Transmit_(Io::Descriptor const& socket, std::string const& data)
 {
     timeval const limit{.tv_sec = LIMIT_.count()};
     setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    return send(socket.Get(), data.data(), data.size(), MSG_NOSIGNAL) ==
+    return TEMP_FAILURE_RETRY(send(socket.Get(), data.data(), data.size(), MSG_NOSIGNAL)) ==
            static_cast<ssize_t>(data.size());
 }
 
@@ -92,20 +91,6 @@ Kind KindOf_(Texts const& arguments)
         return Kind::BOOT;
     }
     return std::ranges::count(arguments, "--update") != 0 ? Kind::UPDATE : Kind::SUPERVISED;
-}
-
-std::set<pid_t> Children_()
-{
-    std::set<pid_t> children;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
-        pid_t const pid = atoi(entry.path().filename().c_str());
-        std::string status;
-        if (pid != 0 && std::getline(std::ifstream(entry.path() / "stat"), status) &&
-            atoi(status.c_str() + status.rfind(')') + strlen(") S ")) == getpid()) {
-            children.insert(pid);
-        }
-    }
-    return children;
 }
 
 } // namespace
@@ -352,7 +337,7 @@ void ScriptedDaemon::OnExit_()
     if (puppet == puppets_.end()) {
         // It is meant for a puppet that has yet to call in, or for one that has ended already, but
         // never for one that is started later.
-        toldToExit_ = Children_();
+        toldToExit_ = ChildrenOf(getpid());
     } else if (puppet->awaitsExit) {
         End_(puppet->control, 0);
         puppets_.erase(puppet);
