@@ -1,5 +1,6 @@
 #include "console/cloud.h"
 
+#include "console/curl.h"
 #include "console/http_transfer.h"
 #include "host/io/descriptor.h"
 #include "host/values/integer.h"
@@ -25,10 +26,11 @@ class Base {
 public:
     enum class Kind { UNUSABLE, DIRECTORY, SERVER };
 
-    explicit Base(char const* url) : url_(curl_url(), curl_url_cleanup)
+    explicit Base(char const* url)
+        : url_(curl_.Initialized() ? curl_.url() : nullptr, curl_.url_cleanup)
     {
         if (url_ == nullptr || CString(url).FindAnyOf("?#") != CString::NOT_FOUND ||
-            curl_url_set(url_.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
+            curl_.url_set(url_.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
             return;
         }
         Part const scheme = Get_(CURLUPART_SCHEME);
@@ -50,8 +52,8 @@ private:
     Part Get_(CURLUPart part, unsigned flags = 0) const
     {
         char* text = nullptr;
-        curl_url_get(url_.get(), part, &text, flags);
-        return {text, curl_free};
+        curl_.url_get(url_.get(), part, &text, flags);
+        return {text, curl_.free};
     }
 
     bool IsLoopback_() const
@@ -63,8 +65,9 @@ private:
                 ntohl(address.s_addr) >> IN_CLASSA_NSHIFT == IN_LOOPBACKNET);
     }
 
+    Curl const& curl_ = Curl::Get();
     std::unique_ptr<CURLU, void (*)(CURLU*)> url_;
-    Part directory_{nullptr, curl_free};
+    Part directory_{nullptr, curl_.free};
     Kind kind_ = Kind::UNUSABLE;
 };
 
@@ -203,9 +206,12 @@ ReturnT Cloud::DumpReport(CString const& name, DumpReportType, CString const& te
 ReturnT Cloud::Request_(CString const& path, CString const* upload, Time::Span timeout,
                         Reply& reply) const
 {
+    if (baseUrl_.empty()) {
+        return NoConnection_("none is configured");
+    }
     Base const base(baseUrl_.c_str());
     if (base.GetKind() == Base::Kind::UNUSABLE) {
-        return NoConnection_("none is configured");
+        return NoConnection_("its URL is not usable");
     }
     if (!online_) {
         return NoConnection_("the Internet is down");

@@ -13,7 +13,8 @@ constexpr long SHORT_TIMER_MS_ = 1000;
 // Setting up TLS takes milliseconds, which a host that never calls the cloud is spared.
 bool InitializeLibrary_()
 {
-    static bool const initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static bool const initialized =
+        Curl::Get().Initialized() && Curl::Get().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return initialized;
 }
 
@@ -23,17 +24,17 @@ HttpTransfer::HttpTransfer(String const& url, CString const* upload, Time::Span 
     : timeout_(timeout)
 {
     if (InitializeLibrary_()) {
-        multi_.reset(curl_multi_init());
-        easy_.reset(curl_easy_init());
+        multi_.reset(curl_.multi_init());
+        easy_.reset(curl_.easy_init());
     }
     added_ = multi_ != nullptr && easy_ != nullptr && Configure_(url, upload) &&
-             curl_multi_add_handle(multi_.get(), easy_.get()) == CURLM_OK;
+             curl_.multi_add_handle(multi_.get(), easy_.get()) == CURLM_OK;
 }
 
 HttpTransfer::~HttpTransfer()
 {
     if (added_) {
-        curl_multi_remove_handle(multi_.get(), easy_.get());
+        curl_.multi_remove_handle(multi_.get(), easy_.get());
     }
 }
 
@@ -45,27 +46,27 @@ bool HttpTransfer::Start()
 bool HttpTransfer::WasUnreachable() const
 {
     curl_off_t connectedAfter = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    curl_.easy_getinfo(easy_.get(), CURLINFO_CONNECT_TIME_T, &connectedAfter);
     return result_ == CURLE_COULDNT_RESOLVE_HOST || result_ == CURLE_COULDNT_RESOLVE_PROXY ||
            result_ == CURLE_COULDNT_CONNECT || (timedOut_ && connectedAfter == 0);
 }
 
 CString HttpTransfer::Reason() const
 {
-    return result_.value_or(CURLE_OK) != CURLE_OK ? curl_easy_strerror(*result_) : ErrorString();
+    return result_.value_or(CURLE_OK) != CURLE_OK ? curl_.easy_strerror(*result_) : ErrorString();
 }
 
 uint32_t HttpTransfer::Status() const
 {
     long status = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_.easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     return static_cast<uint32_t>(status);
 }
 
 std::optional<uint64_t> HttpTransfer::AnnouncedSize() const
 {
     curl_off_t size = -1;
-    curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_.easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     return size >= 0 ? std::optional(static_cast<uint64_t>(size)) : std::nullopt;
 }
 
@@ -107,7 +108,7 @@ size_t HttpTransfer::Fill(char* data, size_t size)
 bool HttpTransfer::Configure_(String const& url, CString const* upload)
 {
     auto const set = [this](CURLoption option, auto value) {
-        return curl_easy_setopt(easy_.get(), option, value) == CURLE_OK;
+        return curl_.easy_setopt(easy_.get(), option, value) == CURLE_OK;
     };
     bool const secure = url.View().Before(':').EqualsNoCase("https");
 
@@ -128,8 +129,8 @@ bool HttpTransfer::Configure_(String const& url, CString const* upload)
                set(CURLOPT_MAXREDIRS, REDIRECT_LIMIT_);
     }
 
-    headers_.reset(curl_slist_append(nullptr, "Content-Type: application/json"));
-    return headers_ != nullptr && curl_slist_append(headers_.get(), "Expect:") != nullptr &&
+    headers_.reset(curl_.slist_append(nullptr, "Content-Type: application/json"));
+    return headers_ != nullptr && curl_.slist_append(headers_.get(), "Expect:") != nullptr &&
            set(CURLOPT_HTTPHEADER, headers_.get()) && set(CURLOPT_CUSTOMREQUEST, "PUT") &&
            set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload->Length())) &&
            set(CURLOPT_COPYPOSTFIELDS, upload->Data());
@@ -156,9 +157,9 @@ bool HttpTransfer::RunUntil_(bool (*reached)(HttpTransfer const&))
 void HttpTransfer::Perform_()
 {
     int count = 0;
-    if (curl_multi_perform(multi_.get(), &count) != CURLM_OK) {
+    if (curl_.multi_perform(multi_.get(), &count) != CURLM_OK) {
         Fail(EIO);
-    } else if (CURLMsg const* const message = curl_multi_info_read(multi_.get(), &count)) {
+    } else if (CURLMsg const* const message = curl_.multi_info_read(multi_.get(), &count)) {
         result_ = message->data.result;
     }
 }
@@ -170,8 +171,8 @@ void HttpTransfer::Wait_(Time::Span deadline)
     fd_set unused{};
     int last = -1;
     long timer = -1;
-    curl_multi_fdset(multi_.get(), &reading, &writing, &unused, &last);
-    curl_multi_timeout(multi_.get(), &timer);
+    curl_.multi_fdset(multi_.get(), &reading, &writing, &unused, &last);
+    curl_.multi_timeout(multi_.get(), &timer);
 
     // There are at most two: those of the two address families while they race to connect.
     pollfd watched[3];

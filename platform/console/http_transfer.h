@@ -1,12 +1,11 @@
 #pragma once
 
+#include "console/curl.h"
 #include "host/io/stream.h"
 #include "host/time/time.h"
 
 #include <memory>
 #include <optional>
-
-#include <curl/curl.h>
 
 // One HTTP request, and the body of its reply as a stream. It moves only while somebody waits for
 // it, so no more of a body is fetched than is read. Its waits follow the host's clock, and end when
@@ -33,7 +32,7 @@ public:
 private:
     template <auto RELEASE>
     struct Releaser {
-        void operator()(auto* handle) const { RELEASE(handle); }
+        void operator()(auto* handle) const { (Curl::Get().*RELEASE)(handle); }
     };
 
     static size_t OnHeader_(char* data, size_t, size_t size, void* transfer);
@@ -45,10 +44,11 @@ private:
     void Perform_();
     void Wait_(Time::Span deadline);
 
+    Curl const& curl_ = Curl::Get();
     Time::Span const timeout_;
-    std::unique_ptr<curl_slist, Releaser<curl_slist_free_all>> headers_;
-    std::unique_ptr<CURLM, Releaser<curl_multi_cleanup>> multi_;
-    std::unique_ptr<CURL, Releaser<curl_easy_cleanup>> easy_;
+    std::unique_ptr<curl_slist, Releaser<&Curl::slist_free_all>> headers_;
+    std::unique_ptr<CURLM, Releaser<&Curl::multi_cleanup>> multi_;
+    std::unique_ptr<CURL, Releaser<&Curl::easy_cleanup>> easy_;
     bool added_ = false; // easy_ to multi_
 
     bool answered_ = false;
