@@ -162,7 +162,7 @@ struct Rpc::QueryKind_ {
         uint32_t connect, token, emptyToken, commandMemory, send, count;
     } opening;
     struct {
-        uint32_t tooLong, splitMemory, elementMemory, incomplete;
+        uint32_t tooLong, elementMemory, incomplete;
     } record;
     struct {
         uint32_t cutShort, documentMemory, done;
@@ -178,7 +178,7 @@ ReturnT Rpc::GetCalls(CString const& command, StringTable fields, size_t maxLine
         .element = "call",
         .isComplete = [](size_t read, size_t named) { return read >= named; },
         .opening = {0xCFFD00A4, 0xCFFD00AE, 0xCFFD00B3, 0xCFFE00C4, 0xCFFD00C9, 0xCFFD00D0},
-        .record = {0xCFFD00E1, 0xCFFE00E6, 0xCFFE00ED, 0xCFFD00F4},
+        .record = {0xCFFD00E1, 0xCFFE00ED, 0xCFFD00F4},
         .end = {0xCFFD00FB, 0xCFFE00FF, 0x0FFF0102},
     };
     return Query_(CALLS, command, fields, maxLine, node, timeout);
@@ -196,7 +196,7 @@ ReturnT Rpc::GetContacts(CString const& command, size_t maxLine, Xml::Node const
         .isComplete = [](size_t read,
                          size_t named) { return read == 5 || read == 7 || read >= named; },
         .opening = {0xCFFD011B, 0xCFFD0125, 0xCFFD012A, 0xCFFE013B, 0xCFFD0140, 0xCFFD0147},
-        .record = {0xCFFD0167, 0xCFFE0170, 0xCFFE0177, 0xCFFD0184},
+        .record = {0xCFFD0167, 0xCFFE0177, 0xCFFD0184},
         .end = {0xCFFD018B, 0xCFFE018F, 0x0FFF0192},
     };
     return Query_(CONTACTS, command, FIELDS_, maxLine, node, timeout);
@@ -205,19 +205,17 @@ ReturnT Rpc::GetContacts(CString const& command, size_t maxLine, Xml::Node const
 ReturnT Rpc::QueryKind_::AppendRecord(CString const& line, StringTable names,
                                       Xml::Node const& node) const
 {
-    StringVector fields;
-    if (!line.Split('\t', fields)) {
-        return StatusLog(IDENT, record.splitMemory);
-    }
     Xml::Node const item = node.AppendToArray(element);
     if (!item) {
         return StatusLog(IDENT, record.elementMemory);
     }
-    for (size_t index = 0; index < names.size() && index < fields.Size(); ++index) {
-        item.AppendElement(names[index], fields[index]);
+    size_t read = 0;
+    for (size_t at = 0; at <= line.Length() && read < names.size(); ++read) {
+        CString const field = line.Sub(at).Before('\t');
+        item.AppendElement(names[read], field);
+        at += field.Length() + 1;
     }
-    return isComplete(fields.Size(), names.size()) ? ReturnT()
-                                                   : StatusLog(IDENT, record.incomplete);
+    return isComplete(read, names.size()) ? ReturnT() : StatusLog(IDENT, record.incomplete);
 }
 
 // The daemon greets a connection with a token, and answers on the connection whose token the

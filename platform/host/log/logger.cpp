@@ -28,6 +28,10 @@ public:
     // Only the start of an entry stands in the first column, so that no text can forge one.
     void AddText(CString const& text)
     {
+        if (lineEnds_ == 0 && length_ + text.Length() <= TEXT_LIMIT && !text.HasControl()) {
+            AddFrame(text);
+            return;
+        }
         for (char const c : text) {
             if (cut_) {
                 return;

@@ -86,7 +86,7 @@ bool CString::ConsistsOf(CString const& characters) const
 
 bool CString::HasControl() const
 {
-    return std::any_of(begin(), end(), IsControl);
+    return std::any_of(begin(), end(), [](char c) { return IsControl(c); });
 }
 
 bool CString::Split(char separator, StringVector& pieces) const
