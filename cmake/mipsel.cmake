@@ -11,6 +11,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The procedure descriptors serve only a debugger, yet strip keeps them. With a single "unique"
+# symbol the module could never be unloaded.
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -Wa,-mno-pdr -fno-gnu-unique")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+
 # The processor has no 64-bit atomic operations.
 set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--as-needed -latomic")
 
