@@ -91,12 +91,14 @@ void HostProgram::Signal(int signal) const
 
 bool HostProgram::Await(std::string const& text)
 {
-    while (received_.find(text, awaited_) == std::string::npos) {
+    size_t from = awaited_;
+    while (received_.find(text, from) == std::string::npos) {
+        from = std::max(from + text.size(), received_.size()) - text.size();
         if (!Receive_()) {
             return false;
         }
     }
-    awaited_ = received_.find(text, awaited_) + text.size();
+    awaited_ = received_.find(text, from) + text.size();
     return true;
 }
 
