@@ -17,7 +17,9 @@ constexpr size_t SHARES = 4;
 class Famine {
 public:
     Famine() = default;
-    explicit Famine(size_t share) : nth_(share + 1), step_(SHARES) {}
+    explicit Famine(size_t share, size_t stride = 1)
+        : nth_(share * stride + 1), step_(SHARES * stride)
+    {}
 
     bool GoesOn() const { return struck_ && !testing::Test::HasFailure(); }
     bool Struck() const { return struck_; } // the last time
@@ -195,6 +197,15 @@ std::jthread HurryAfterLoss(FaultHost& host, FailingAllocation const& failing)
     });
 }
 
+// The daemon times a call in progress by the real clock.
+std::string WithoutDuration(std::string answer)
+{
+    if (size_t const start = answer.find("<duration>"); start != std::string::npos) {
+        answer.erase(start, answer.find('/', start) - start);
+    }
+    return answer;
+}
+
 class OutOfMemoryInQuery : public testing::TestWithParam<char const*> {};
 
 TEST_P(OutOfMemoryInQuery, TheAnswerIsWholeOrSaysThatItIsNot)
@@ -222,7 +233,7 @@ TEST_P(OutOfMemoryInQuery, TheAnswerIsWholeOrSaysThatItIsNot)
         });
         if (!famine.Struck() ||
             !(TellsOfFailure(answer) || CountOf(answer, "out of memory") != 0)) {
-            EXPECT_EQ(answer, whole);
+            EXPECT_EQ(WithoutDuration(answer), WithoutDuration(whole));
         }
     }
 }
@@ -252,13 +263,24 @@ void PrintTo(Happening const& happening, std::ostream* out)
     *out << happening.name;
 }
 
+// Each trial starts a host and its daemons, which takes a sanitizer or an emulator so long that
+// there only every seventh allocation fails, unless EVERY_ALLOCATION is set.
+size_t Stride()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__mips__)
+    return getenv("EVERY_ALLOCATION") != nullptr ? 1 : 7;
+#else
+    return 1;
+#endif
+}
+
 class OutOfMemoryInHappening : public testing::TestWithParam<std::tuple<Happening, size_t>> {};
 
 TEST_P(OutOfMemoryInHappening, ItComesToItsEndOrTheLogSaysWhyNot)
 {
     Happening const& happening = std::get<Happening>(GetParam());
 
-    for (Famine famine(std::get<size_t>(GetParam())); famine.GoesOn();) {
+    for (Famine famine(std::get<size_t>(GetParam()), Stride()); famine.GoesOn();) {
         FaultHost host(IN_SERVICE);
         Plug(host);
         EmptyTheLog(host);

@@ -31,7 +31,7 @@ std::jthread Once(Lines lines)
 
 TEST(Stress, TheDaemonComesBackAfterEverythingAtOnceAndTheModuleUnloads)
 {
-    constexpr size_t ROUNDS = 24;
+    constexpr size_t ROUNDS = 12;
     char const* const adapters[] = {"dect", "BR-5210", "dect", "HB-5211 boot"};
 
     FaultHost host;

@@ -45,6 +45,7 @@ TEST(BrokenWrite, LeavesTheOldFileAndNoDaemon)
         {"/var/run/", "orlo.conf", "no orlo simulate-device-event\norlo simulate-device-event\n"},
     };
 
+    auto const handler = std::signal(SIGXFSZ, SIG_IGN); // a real full disk sends none
     for (auto const& [directory, name, lines] : writes) {
         for (bool const killed : {false, true}) {
             SCOPED_TRACE(name + (killed ? ", killed" : ", full"));
@@ -54,6 +55,7 @@ TEST(BrokenWrite, LeavesTheOldFileAndNoDaemon)
             for (char const id : std::string("0123456789")) {
                 host.Send(std::string("orlo sip ") + id + "\nname " + std::string(100, 'x') + "\n");
             }
+            host.Send("orlo dect base serial 02C4A1B7E0\n"); // a new adapter would cause a save
             host.Send("service orlo\norlo simulate-device-event\nsave\necho ready\n");
             ASSERT_TRUE(host.Await("ready\n"));
             std::set<pid_t> daemons;
@@ -74,6 +76,7 @@ TEST(BrokenWrite, LeavesTheOldFileAndNoDaemon)
             EXPECT_TRUE(Eventually([&] { return !IsRunning(*daemons.begin()); }));
         }
     }
+    std::signal(SIGXFSZ, handler);
 }
 
 } // namespace
