@@ -80,7 +80,7 @@ TEST_F(Logging, ALongEntryIsCutButKeepsItsCode)
     }
 }
 
-TEST_F(Logging, TheCallerGetsTheMessagesTheLastCodeAndTheWorstLevel)
+TEST_F(Logging, TheCallerGetsTheMessagesAndWhetherAnyWasAFailure)
 {
     StatusLog("Src", 0x89E40001, "no %1", 1).Ignore();
     {
@@ -96,8 +96,6 @@ TEST_F(Logging, TheCallerGetsTheMessagesTheLastCodeAndTheWorstLevel)
     ASSERT_EQ(caller.Size(), 3U);
     EXPECT_EQ(caller[1].text, "no 1");
     EXPECT_EQ(caller[1].code, 0x89E40001);
-    EXPECT_EQ(caller.Code(), ReturnT(0x0FFF0002));
-    EXPECT_EQ(caller.Worst(), Level::WARNING);
     EXPECT_TRUE(caller.Failed());
 }
 

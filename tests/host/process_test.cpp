@@ -66,8 +66,9 @@ struct Supervisor : Processes {
                                          .stopSignal = stopSignal,
                                          .upAcceptor = &up,
                                          .downAcceptor = &down});
-        ASSERT_TRUE(Io::SetProgramPath("sh", "/bin/sh") && service->PushArgument("-c") &&
-                    service->PushArgument(script));
+        StringVector arguments;
+        ASSERT_TRUE(Io::SetProgramPath("sh", "/bin/sh") && arguments.AppendAll({"-c", script}) &&
+                    service->SetArguments(arguments));
         service->Start();
     }
 
@@ -213,7 +214,7 @@ TEST_F(Supervisor, RestartBacksOffUntilAStop)
     recorder.Take(2);
 
     service->SetNonconfiguredWait();
-    service->ClearArguments();
+    ASSERT_TRUE(service->SetArguments({}));
     service->SetConfigured();
     EXPECT_THAT(recorder.Take(2), ElementsAre("S up", "S stopped")) << "status 0 is no failure";
     EXPECT_TRUE(clock.WaitForSleeper(1s));

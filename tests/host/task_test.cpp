@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include "host/task/timer.h"
+#include "host/thread/monitor.h"
 #include "support/failing_allocation.h"
 
 using testing::ElementsAre;
@@ -55,7 +56,7 @@ struct Tasks : Runtime {
     std::vector<std::string> NotesAfter(Time::Span span)
     {
         clock.Advance(span);
-        core.Settle();
+        EXPECT_TRUE(Eventually([this] { return core.IsQuiet(); }));
         return recorder.Take();
     }
 
@@ -116,7 +117,7 @@ TEST_F(Tasks, ApplyThatWaitsForItsLockCanStillBePutOffOrDestroyed)
         ASSERT_TRUE(IsAwaited(*mutex));
     }
     mutex.reset();
-    core.Settle();
+    EXPECT_TRUE(Eventually([this] { return core.IsQuiet(); }));
 }
 
 TEST_F(Tasks, QueueCanGoBeforeAnApplyThatRunsUnlocked)
@@ -135,7 +136,7 @@ TEST_F(Tasks, QueueCanGoBeforeAnApplyThatRunsUnlocked)
     pending.Enqueue(0ms);
     ASSERT_TRUE(clock.WaitForSleeper(1h));
     clock.Advance(2s);
-    EXPECT_FALSE(queue->IsIdle());
+    EXPECT_FALSE(queue->IsIdle(Monitor()));
 
     queue.reset();
     EXPECT_THAT(recorder.Take(), ElementsAre("returned"));

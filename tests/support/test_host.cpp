@@ -64,20 +64,8 @@ std::string TestHost::Run(Command::Session& session, CString const& line)
 
 void TestHost::Settle()
 {
-    // Events and the two queues hand work to each other, so one quiet look may fall between two.
-    constexpr int QUIET_LOOKS = 4;
-
-    Core::Object& core = *Core::Object::Gptr();
-    bool const quiet = Eventually([&core] {
-        for (int look = 0; look < QUIET_LOOKS; ++look) {
-            Event::Flush();
-            if (!core.Queue().IsIdle() || !core.TimerQueue().IsIdle()) {
-                return false;
-            }
-        }
-        return true;
-    });
-    EXPECT_TRUE(quiet) << "the host does not come to rest";
+    EXPECT_TRUE(Eventually([] { return Core::Object::Gptr()->IsQuiet(); }))
+        << "the host does not come to rest";
 }
 
 void TestHost::Advance(Time::Span span)

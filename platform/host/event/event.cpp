@@ -105,7 +105,7 @@ void Flush()
     }
     Monitor monitor;
     while (!Dispatcher::IsIdle(monitor)) {
-        monitor.Wait(Monitor::IDLE);
+        monitor.Wait(&delivering_);
     }
 }
 
@@ -137,7 +137,7 @@ void Dispatcher::Close()
         std::unique_ptr<Base> const dropped(event);
     }
     monitor.Notify(&events_);
-    monitor.Notify(Monitor::IDLE);
+    monitor.Notify(&delivering_);
     Interrupt();
 }
 
@@ -153,7 +153,7 @@ ReturnT Dispatcher::Run()
         std::unique_ptr<Base> event(events_.TakeFront());
         delivering_ = event != nullptr;
         if (!delivering_) {
-            monitor.Notify(Monitor::IDLE);
+            monitor.Notify(&delivering_);
             monitor.Wait(&events_);
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "host/values/try.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -10,21 +9,6 @@ namespace {
 thread_local Status* current_ = nullptr;
 
 } // namespace
-
-ReturnT Status::Code() const
-{
-    return code_;
-}
-
-bool Status::Failed() const
-{
-    return worst_ >= Level::WARNING;
-}
-
-Level Status::Worst() const
-{
-    return worst_;
-}
 
 size_t Status::Size() const
 {
@@ -42,10 +26,7 @@ Status::Message Status::operator[](size_t index) const
 
 void Status::Add(Message const& message)
 {
-    worst_ = std::max(worst_, message.level);
-    if (message.code != 0) {
-        code_ = ReturnT(message.code);
-    }
+    failed_ |= message.level >= Level::WARNING;
     if (message.text.Empty()) {
         return;
     }
@@ -63,13 +44,6 @@ void Status::Load(Status const& other)
     for (size_t index = 0, size = other.Size(); index < size; ++index) {
         Add(other[index]);
     }
-    code_ = other.code_;
-    worst_ = std::max(worst_, other.worst_);
-}
-
-void Status::Clear()
-{
-    *this = {};
 }
 
 StatusScope::StatusScope(Status* status) : previous_(std::exchange(current_, status)) {}
@@ -87,13 +61,7 @@ Status* StatusScope::Current()
 ReturnT StatusLog(CString const& source, uint32_t code)
 {
     ReturnT const result(code);
-    if (result.Failed()) {
-        return StatusLog(source, code, "");
-    }
-    if (current_ != nullptr) {
-        current_->Add({result.GetLevel(), code});
-    }
-    return result;
+    return result.Failed() ? StatusLog(source, code, "") : result;
 }
 
 void Log(CString const& source, uint32_t code)

@@ -38,15 +38,13 @@ public:
         CString text;
     };
 
-    ReturnT Code() const; // the last code reported, with or without a text
-    bool Failed() const;  // whether anything reported was a warning or an error
-    Level Worst() const;  // the highest level reported
+    bool Failed() const { return failed_; } // whether anything reported was a warning or an error
     size_t Size() const;
     Message operator[](size_t index) const;
 
-    void Add(Message const& message); // without logging; one without a text leaves only its code
-    void Load(Status const& other);   // takes over its messages and its code, without logging again
-    void Clear();
+    // Neither logs anything.
+    void Add(Message const& message);
+    void Load(Status const& other); // adds its messages
 
 private:
     struct Entry {
@@ -58,8 +56,7 @@ private:
 
     std::vector<Entry> entries_;
     std::optional<Message> lost_; // stands, last, for the messages that found no memory
-    ReturnT code_;
-    Level worst_ = Level::INFORMATION;
+    bool failed_ = false;
 };
 
 // While it lives, the calling thread reports into `status`; with null, only into the log. The

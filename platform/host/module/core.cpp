@@ -38,17 +38,14 @@ Task::Queue& Object::TimerQueue()
     return timerQueue_;
 }
 
-void Object::Settle() const
+bool Object::IsQuiet() const
 {
-    for (;;) {
-        Event::Flush();
-        Monitor monitor;
-        if (Event::Dispatcher::IsIdle(monitor) && queue_.IsIdle(monitor) &&
-            timerQueue_.IsIdle(monitor)) {
-            return;
-        }
-        monitor.Wait(Monitor::IDLE);
-    }
+    Event::Flush();
+
+    // In one look, as they hand work to each other.
+    Monitor const monitor;
+    return Event::Dispatcher::IsIdle(monitor) && queue_.IsIdle(monitor) &&
+           timerQueue_.IsIdle(monitor);
 }
 
 void Object::Stop()

@@ -20,8 +20,9 @@ public:
     Task::Queue& Queue();
     Task::Queue& TimerQueue();
 
-    // Like Event::Flush, but also waits until neither queue has anything running or due.
-    void Settle() const;
+    // Delivers as Event::Flush does, then says whether all three threads are without work that is
+    // due.
+    bool IsQuiet() const;
 
     // The first step of teardown: stops delivery and both queues, and lets running work end.
     void Stop();

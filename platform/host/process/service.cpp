@@ -58,12 +58,6 @@ bool Service::Initialized() const
     return initialized_;
 }
 
-void Service::ClearArguments()
-{
-    Lock const lock(mutex_);
-    arguments_.Clear();
-}
-
 bool Service::SetArguments(StringVector const& arguments)
 {
     StringVector copy;
@@ -75,12 +69,6 @@ bool Service::SetArguments(StringVector const& arguments)
     Lock const lock(mutex_);
     arguments_ = std::move(copy);
     return true;
-}
-
-bool Service::PushArgument(CString const& argument)
-{
-    Lock const lock(mutex_);
-    return arguments_.Append(argument);
 }
 
 void Service::Start()

@@ -32,10 +32,8 @@ public:
 
     bool Initialized() const;
 
-    // They take effect at the next start of the process.
-    void ClearArguments();
+    // For the next start of the process. A failure leaves those that it had.
     [[nodiscard]] bool SetArguments(StringVector const& arguments);
-    [[nodiscard]] bool PushArgument(CString const& argument);
 
     void Start();
     void Stop();

@@ -76,7 +76,6 @@ void Queue::Close()
         Monitor const monitor;
         closed_ = true;
         monitor.Notify(this);
-        monitor.Notify(Monitor::IDLE);
     }
     Drop_([](Entry const&) { return true; });
     thread_.Interrupt();
@@ -86,11 +85,6 @@ void Queue::Stop()
 {
     Close();
     thread_.Stop();
-}
-
-bool Queue::IsIdle() const
-{
-    return IsIdle(Monitor());
 }
 
 bool Queue::IsIdle(Monitor const&) const
@@ -147,7 +141,6 @@ void Queue::Serve_()
         Entry* const entry = FindDue_();
         if (entry == nullptr) {
             wakeAt_ = entries_.Front() != nullptr ? entries_.Front()->due_ : Time::NEVER;
-            monitor.Notify(Monitor::IDLE);
             monitor.Wait(this, wakeAt_);
             continue;
         }
@@ -160,7 +153,6 @@ void Queue::Serve_()
         }
         busy_ = false;
     }
-    monitor.Notify(Monitor::IDLE);
 }
 
 void Queue::RunTask_(Monitor& monitor, Object& next)

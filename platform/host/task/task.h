@@ -69,8 +69,7 @@ public:
     void Stop();
     void Close(); // the same without the waiting
 
-    bool IsIdle() const; // nothing runs and nothing is due
-    bool IsIdle(Monitor const& monitor) const;
+    bool IsIdle(Monitor const& monitor) const; // nothing runs and nothing is due
 
 private:
     friend class ApplyBase;

@@ -44,8 +44,6 @@ int Bell_()
 
 } // namespace
 
-void const* const Monitor::IDLE = &sleepers_;
-
 Monitor::Monitor() : lock_(mutex_) {}
 
 bool Monitor::Wait(void const* topic, Time::Span deadline, std::span<pollfd> fds)

@@ -17,9 +17,6 @@ class [[nodiscard]] Monitor {
 public:
     static constexpr size_t MAX_FDS = 4;
 
-    // The topic of a host thread that has run out of work.
-    static void const* const IDLE;
-
     // Lets go of the monitor until the end of the scope.
     class [[nodiscard]] Leave {
     public:
