@@ -22,10 +22,14 @@ using Module = Core::Module::Object;
 [[nodiscard]] bool RegisterSipCalls(Module& module, Manager& manager, Sip& sip,
                                     Core::Schedule::Manager const& schedules);
 [[nodiscard]] bool RegisterSipCommon(Module& module, Manager& manager);
+[[nodiscard]] bool RegisterSipAdminOnly(Module& module, Manager& manager);
 [[nodiscard]] bool RegisterService(Module& module, Manager& manager);
 [[nodiscard]] bool RegisterShow(Module& module, Manager& manager, Sip& sip, Fxs& fxs, Phone& phone,
                                 CallHistory& history);
-[[nodiscard]] bool RegisterSipShow(Module& module, Manager& manager, Sip& sip);
+// The SIP status commands, which stand among the others of `show orlo`.
+[[nodiscard]] bool RegisterSipLinesShow(Module& module, Sip& sip);
+[[nodiscard]] bool RegisterTryDialShow(Module& module, Sip& sip);
+[[nodiscard]] bool RegisterSipListsShow(Module& module, Manager& manager, Sip& sip);
 [[nodiscard]] bool RegisterLegacy(Module& module, Manager& manager);
 
 } // namespace Orlo::Command

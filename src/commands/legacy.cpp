@@ -164,8 +164,12 @@ bool RegisterLegacy(Module& module, Manager& manager)
         if (!Register<::Command::Obsolete>(module, parent, name, target)) {
             return false;
         }
+        // The old action lives under the old group, so it comes right after the group's alias.
+        if (CString(target) == "orlo sip" && !Register<DectSipId>(module, manager)) {
+            return false;
+        }
     }
-    return Register<DectSipId>(module, manager);
+    return true;
 }
 
 } // namespace Orlo::Command

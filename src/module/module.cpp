@@ -74,9 +74,10 @@ ReturnT libzykOrlo::Initialize()
         RegisterParallel(*this, *manager) && RegisterPhone(*this, *manager, *phone) &&
         RegisterPhonebook(*this, *manager, *history) && RegisterPostdial(*this, *manager) &&
         RegisterSipLine(*this, *manager) && RegisterSipCalls(*this, *manager, *sip, *schedules) &&
-        RegisterSipCommon(*this, *manager) && RegisterService(*this, *manager) &&
+        RegisterSipCommon(*this, *manager) && RegisterSipAdminOnly(*this, *manager) &&
+        RegisterService(*this, *manager) &&
         RegisterShow(*this, *manager, *sip, *fxs, *phone, *history) &&
-        RegisterSipShow(*this, *manager, *sip) && RegisterLegacy(*this, *manager);
+        RegisterLegacy(*this, *manager);
     return StatusLog(MODULE_IDENT, registered ? 0x0FFF0349 : 0xCFFD0346);
 }
 

@@ -184,14 +184,15 @@ struct ShowOrloCadences : Show<Phone> {
 bool RegisterShow(Module& module, Manager& manager, Sip& sip, Fxs& fxs, Phone& phone,
                   CallHistory& history)
 {
-    return Register<ShowOrlo>(module) &&
-           Register<ShowOrloInfo, ShowOrloHandsets, ShowOrloActiveCalls, ShowOrloStatus>(module,
-                                                                                         manager) &&
+    return Register<ShowOrlo>(module) && Register<ShowOrloCadences>(module, phone) &&
+           Register<ShowOrloInfo, ShowOrloHandsets>(module, manager) &&
+           RegisterSipLinesShow(module, sip) && Register<ShowOrloActiveCalls>(module, manager) &&
+           Register<ShowOrloCallHistory, ShowOrloCallHistoryStatus>(module, history) &&
            Register<ShowOrloReport>(module, manager, sip) &&
-           Register<ShowOrloCallHistory, ShowOrloCallHistoryStatus, ShowOrloPhonebook>(module,
-                                                                                       history) &&
+           Register<ShowOrloStatus>(module, manager) && RegisterTryDialShow(module, sip) &&
            Register<ShowOrloFxs, ShowOrloFxsPorts>(module, fxs) &&
-           Register<ShowOrloCadences>(module, phone);
+           RegisterSipListsShow(module, manager, sip) &&
+           Register<ShowOrloPhonebook>(module, history);
 }
 
 } // namespace Orlo::Command

@@ -281,9 +281,9 @@ bool RegisterSipCommon(Module& module, Manager& manager)
                     OrloSipCommonTlsPort, OrloSipCommonDisableDnsSrv, OrloSipCommonTcpKeepalive,
                     OrloSipCommonTlsKeepalive, OrloSipCommonSdpRtcp, OrloSipCommonSdpTias,
                     OrloSipCommonQosSipSoPrio, OrloSipCommonQosSipDscp, OrloSipCommonQosRtpSoPrio,
-                    OrloSipCommonQosRtpDscp, OrloSipCommon100Rel, OrloSipCommonTdTimeout,
-                    OrloSipCommonDisableTlsValidation, OrloSipCommonG726DynamicPayload,
-                    OrloSipCommonUnescapeHashChar>(module, manager);
+                    OrloSipCommonQosRtpDscp, OrloSipCommon100Rel, OrloSipCommonDisableTlsValidation,
+                    OrloSipCommonG726DynamicPayload, OrloSipCommonUnescapeHashChar,
+                    OrloSipCommonTdTimeout>(module, manager);
 }
 
 } // namespace Orlo::Command

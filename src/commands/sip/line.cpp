@@ -348,8 +348,12 @@ bool RegisterSipLine(Module& module, Manager& manager)
                     OrloSipDisableExtendedKeepalive, OrloSipRegistrationRetry,
                     OrloSipRegistrationFirstRetry, OrloSipQos, OrloSipQosSipSoPrio,
                     OrloSipQosSipDscp, OrloSipQosRtpSoPrio, OrloSipQosRtpDscp, OrloSipSdpNatRewrite,
-                    OrloSipDisableForceRegistrationRetry, OrloSipAdminOnly, OrloSipDisable>(
-        module, manager);
+                    OrloSipDisableForceRegistrationRetry, OrloSipDisable>(module, manager);
+}
+
+bool RegisterSipAdminOnly(Module& module, Manager& manager)
+{
+    return Register<OrloSipAdminOnly>(module, manager);
 }
 
 } // namespace Orlo::Command

@@ -122,10 +122,19 @@ struct ShowOrloWhitelist : ShowList {
 
 } // namespace
 
-bool RegisterSipShow(Module& module, Manager& manager, Sip& sip)
+bool RegisterSipLinesShow(Module& module, Sip& sip)
 {
-    return Register<ShowOrloSipLines, ShowOrloTryDial, ShowOrloTryDialExt, ShowOrloSipProfiles>(
-               module, sip) &&
+    return Register<ShowOrloSipLines>(module, sip);
+}
+
+bool RegisterTryDialShow(Module& module, Sip& sip)
+{
+    return Register<ShowOrloTryDial, ShowOrloTryDialExt>(module, sip);
+}
+
+bool RegisterSipListsShow(Module& module, Manager& manager, Sip& sip)
+{
+    return Register<ShowOrloSipProfiles>(module, sip) &&
            Register<ShowOrloBlacklist, ShowOrloWhitelist>(module, manager, sip);
 }
 
