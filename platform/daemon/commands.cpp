@@ -34,9 +34,10 @@ Row Parse_(std::string_view text, size_t least, size_t most, Last_ last)
 
 } // namespace
 
-void Daemon::Execute_(std::string const& text)
+void Daemon::Execute_(std::string const& text, bool whole)
 {
     try {
+        Require(whole);
         Dispatch_(text);
     } catch (Refusal const&) {
         ++refused_;

@@ -145,9 +145,12 @@ void Daemon::AcceptClient_()
 void Daemon::ReceiveCommand_()
 {
     char text[LONGEST_COMMAND_];
-    ssize_t const length = recv(commands_.Get(), text, sizeof text, 0);
+    // With MSG_TRUNC the length is the datagram's, so that a command too long for the buffer is
+    // refused rather than run as the other command that its beginning may be.
+    ssize_t const length = recv(commands_.Get(), text, sizeof text, MSG_TRUNC);
     if (length >= 0) {
-        Execute_({text, static_cast<size_t>(length)});
+        auto const whole = static_cast<size_t>(length);
+        Execute_({text, std::min(whole, sizeof text)}, whole <= sizeof text);
     }
 }
 

@@ -73,7 +73,7 @@ private:
     void SimFlash_(Arguments arguments);
 
     // commands.cpp
-    void Execute_(std::string const& text);
+    void Execute_(std::string const& text, bool whole);
     void Dispatch_(std::string_view text);
     void Ignore_(Arguments) {}
 

@@ -259,6 +259,10 @@ TEST_F(Daemon, RefusesMalformedCommandsAndEndsWellOnSigterm)
     }
     EXPECT_THAT(Ask("status /nowhere/status", "event status"), HasSubstr("status=failure"));
 
+    // Cut to what the daemon reads at once, it would be a valid command.
+    string const overlong = "sim action forward" + string(9000, ' ') + "x";
+    EXPECT_THAT(Ask(overlong, "error input"), HasSubstr("severity=high"));
+
     string const status = Status();
     kill(std::stoi(status.substr(status.find("pid: ") + 5)), SIGTERM);
     EXPECT_EQ(running.get(), 0);
