@@ -19,6 +19,9 @@ constexpr CString NAME_ = "N:";
 constexpr CString TELEPHONE_ = "TEL;";
 constexpr CString TYPE_ = "TYPE=";
 
+// Some programs begin a UTF-8 file with the byte order mark, which belongs to no line.
+constexpr CString BYTE_ORDER_MARK_ = "\xEF\xBB\xBF";
+
 constexpr size_t LINE_LENGTH_MAX_ = 256;
 constexpr size_t LINE_LENGTH_ADVISED_ = 75;
 constexpr size_t NUMBERS_MAX_ = 3;
@@ -216,7 +219,10 @@ ReturnT ReadEntities_(CString const& path, StringVector& contacts)
     std::optional<Card_> card;
     String line;
     for (size_t number = 1; file.ReadLine(line, LINE_LENGTH_MAX_ + 1); ++number) {
-        if (ReturnT const result = ReadLine_(line, number, card, contacts); result.Failed()) {
+        CString const text = number == 1 && line.View().StartsWith(BYTE_ORDER_MARK_)
+                                 ? line.View().Sub(BYTE_ORDER_MARK_.Length())
+                                 : line.View();
+        if (ReturnT const result = ReadLine_(text, number, card, contacts); result.Failed()) {
             return result;
         }
     }

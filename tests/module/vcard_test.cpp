@@ -39,7 +39,8 @@ TEST_F(VCardImport, WritesThePhonebookFileAndTellsTheDaemon)
     std::string const header = "orlo\t0.8.2.80\tformat\t0\tcontacts\t";
     std::string const created = "\tof\t500\tcreated\t65920083\t\n";
 
-    EXPECT_EQ(Import(Card("N:Archer;Alice;;;\nTEL;TYPE=CELL:+1 202 555") + "\n" +
+    // Behind the byte order mark that some programs write first.
+    EXPECT_EQ(Import("\xEF\xBB\xBF" + Card("N:Archer;Alice;;;\nTEL;TYPE=CELL:+1 202 555") + "\n" +
                      Card("N:Nobody;") + "BEGIN:vcard\nN:Baker;Bob\nTEL;TYPE=WORK:7\nEND:vCard"),
               "");
     EXPECT_EQ(Root().Read(PHONEBOOK), header + "2" + created +
