@@ -213,6 +213,8 @@ private:
     bool Ask_(RequestItem& request, CString const& command, Time::Span timeout);
     ReturnT AttachHandsetAnswer_(Xml::Node const& node, StringMap const& reply,
                                  unsigned slot) const;
+    ReturnT AttachHandset_(Xml::Node const& handset, StringMap const& reply, unsigned slot,
+                           CString const& dest) const;
     bool FailTryDials_(CString const* handset);
     void CancelTryDials_();
     unsigned OnTryDial_(Feedback const& feedback);

@@ -188,7 +188,8 @@ ReturnT Sip::AttachTryDialExtTo(Xml::Node const& node, CString const& number)
     return StatusLog(IDENT, node.Valid() ? 0x0FFF0F43 : 0xCFFE0F40);
 }
 
-// A handset's "dest" is a digit for each line that it could take, or "-" for none.
+// A handset's "dest" is a digit for each line that it could take, or "-" for none. The handset's
+// item is built aside, so that one the reply got wrong is not shown in part.
 ReturnT Sip::AttachHandsetAnswer_(Xml::Node const& node, StringMap const& reply,
                                   unsigned slot) const
 {
@@ -196,7 +197,18 @@ ReturnT Sip::AttachHandsetAnswer_(Xml::Node const& node, StringMap const& reply,
     if (dest.Empty()) {
         return {};
     }
-    Xml::Node const handset = node.AppendToArray("handset");
+    Xml::Document aside;
+    Xml::Node const handset = aside.Root().AppendToArray("handset");
+    ReturnT const built = AttachHandset_(handset, reply, slot, dest);
+    if (!built.Failed()) {
+        node.AppendCopy(handset); // a failure shows in the node's document
+    }
+    return built;
+}
+
+ReturnT Sip::AttachHandset_(Xml::Node const& handset, StringMap const& reply, unsigned slot,
+                            CString const& dest) const
+{
     if (!AppendName_(handset, Field_(reply, "name_hs", slot), "hs", slot)) {
         return StatusLog(IDENT, 0xCFFE0EDB);
     }

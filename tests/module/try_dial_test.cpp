@@ -160,15 +160,19 @@ TEST_F(TryDial, ExtendedRepliesGoToTheOldestRequestFirst)
                  {"name_line0", "Desk"},
                  {"status_line0", "registered"}});
     ReplyForAll({{"dest_hs1", "1x"}});
-    ReplyForAll({{"dest_hs1", "05"}});
+    ReplyForAll({{"dest_hs1", "0"}, {"dest_hs2", "05"}});
 
     EXPECT_EQ(Outcome(std::move(first)),
               "<number>100</number><handset><name>hs2</name></handset><handset><name>Hall</name>"
               "<line><id>b</id><name>line1</name></line>"
               "<line><id>a</id><name>Desk</name><status>registered</status></line></handset>");
-    EXPECT_THAT(Outcome(std::move(second)),
-                HasSubstr("response format error: dest_hs1 = \"1x\" [0x89E50151]"));
-    EXPECT_THAT(Outcome(std::move(third)), HasSubstr("line \"5\" not found [0xCFFD0F08]"));
+    // A handset that the reply got wrong is left out, and ends the answer.
+    EXPECT_EQ(Outcome(std::move(second)),
+              "warning: Orlo::Sip: try_dial_ext response format error: dest_hs1 = \"1x\" "
+              "[0x89E50151]<number>100</number>");
+    EXPECT_EQ(Outcome(std::move(third)),
+              "error: Orlo::Sip: line \"5\" not found [0xCFFD0F08]<number>100</number>"
+              "<handset><name>hs1</name><line><id>a</id><name>line0</name></line></handset>");
 }
 
 TEST_F(TryDial, TenLinesMakeTenDigits)
