@@ -2,6 +2,8 @@
 #include "support/http_server.h"
 #include "support/module_test.h"
 
+#include <sys/resource.h>
+
 using std::string;
 using testing::HasSubstr;
 using testing::Not;
@@ -81,6 +83,21 @@ TEST_F(SipProfiles, AFetchThatHangsHoldsUpNeitherCommandsNorUnloading)
     Stop(); // the clock stands, so no time-out helps
     EXPECT_EQ(Orlo::Sip::Gptr(), nullptr);
     EXPECT_EQ(Requests().size(), 1U);
+}
+
+TEST_F(SipProfiles, AFetcherThatCannotStartFailsTheListing)
+{
+    Publish({.body = R"([{"name": "late"}])"});
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    rlimit const none = {.rlim_cur = 0, .rlim_max = files.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0); // the thread needs a descriptor to be stopped
+    string const answer = List();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+
+    EXPECT_THAT(answer, HasSubstr("[0xCFFD130B]"));
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_THAT(List(), HasSubstr("late"));
 }
 
 TEST_F(SipProfiles, TheDefaultProfileNeedsNoCloud)
