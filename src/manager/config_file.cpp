@@ -105,7 +105,7 @@ ReturnT Manager::WriteHandsetProfilesToConfig_(Io::OStream& out) const
         size_t const known = IndexOf(DECT_HANDSET_PROFILES, profile);
         uint32_t index = 0;
         if (handset == nullptr || known == CString::NOT_FOUND ||
-            !Integer::Parse((*handset)["index"], index)) {
+            !Integer::Parse((*handset)["index"], index) || index < 1 || index > HANDSETS_MAX_) {
             continue;
         }
         for (CString const& key : PROFILE_KEYS_[known]) {
