@@ -1,3 +1,4 @@
+#include "manager/manager.h"
 #include "module/scripted_test.h"
 #include "sip/sip.h"
 
@@ -256,6 +257,36 @@ TEST_F(SipSettings, ARefusalChangesNothing)
 
     daemon_.SetExitStatus(Kind::CHECK, 0);
     ExpectRefused("orlo sip 1 cadence-rule 0 1 \"1\\x0A2\"", "invalid digitmap syntax");
+}
+
+// Other modules reach the masks without the command line's lists, so the manager checks the names.
+TEST_F(SipSettings, OnlyAKnownPhoneGoesIntoAMaskOfAKnownName)
+{
+    Orlo::Manager& manager = *Orlo::Manager::Gptr();
+    Advance(APPLY_DELAY);
+    string const before = Run("show running-config");
+
+    StringVector phones;
+    struct {
+        ReturnT result, expected;
+    } const cases[] = {
+        {manager.AddSipPhoneMask("1", "any-mask", "A9"), ReturnT(0x89E400C8)},
+        {manager.AddSipPhoneMask("1", "incoming", "1"), ReturnT(0x89E400C9)},
+        {manager.DelSipPhoneMask("1", "incoming", "1"), ReturnT(0x89E400CA)},
+        {manager.GetSipPhoneMask("1", "incoming", phones), ReturnT(0x89E400CB)},
+    };
+    for (auto const& [result, expected] : cases) {
+        EXPECT_EQ(result, expected);
+    }
+    EXPECT_THAT(Log(), HasSubstr("phone \"A9\" not found"));
+    EXPECT_THAT(Log(), HasSubstr("invalid phone mask: incoming"));
+    EXPECT_THAT(Log(), HasSubstr("invalid SIP phone mask: incoming"));
+
+    // Taking out what is not there needs no check of the phone.
+    EXPECT_FALSE(manager.DelSipPhoneMask("1", "incoming-mask", "A9").Failed());
+    EXPECT_THAT(Log(), HasSubstr("removed phone A9 from SIP \"1\" incoming-mask"));
+    EXPECT_EQ(Run("show running-config"), before);
+    EXPECT_FALSE(Applies());
 }
 
 TEST_F(SipSettings, ThereIsRoomForTenLines)
