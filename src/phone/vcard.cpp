@@ -217,6 +217,7 @@ ReturnT ReadEntities_(CString const& path, StringVector& contacts)
 
     // One character more than the limit is read, to tell a line that was cut.
     std::optional<Card_> card;
+    bool anyCard = false;
     String line;
     for (size_t number = 1; file.ReadLine(line, LINE_LENGTH_MAX_ + 1); ++number) {
         CString const text = number == 1 && line.View().StartsWith(BYTE_ORDER_MARK_)
@@ -225,6 +226,7 @@ ReturnT ReadEntities_(CString const& path, StringVector& contacts)
         if (ReturnT const result = ReadLine_(text, number, card, contacts); result.Failed()) {
             return result;
         }
+        anyCard = anyCard || card.has_value();
     }
     if (!file.Good()) {
         return StatusLog(IDENT, 0xCFFD01B5, "unable to read \"%1\" vCard file: %2", path,
@@ -233,6 +235,12 @@ ReturnT ReadEntities_(CString const& path, StringVector& contacts)
     if (card) {
         Log(IDENT, Level::WARNING, "the last card has no entity \"%1%2\" and is dropped", END_,
             VCARD_);
+    }
+    // Cards of a format that this reader does not know would all be dropped, and an import that
+    // replaces the phonebook would then empty it. A file without any card may still do so.
+    if (anyCard && contacts.Empty()) {
+        return StatusLog(IDENT, 0x89EC00FA, "no card in \"%1\" has a name and a usable number",
+                         path);
     }
     return StatusLog(IDENT, 0x0FFF01BC);
 }

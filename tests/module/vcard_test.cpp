@@ -23,10 +23,14 @@ protected:
         return Run("orlo phonebook import /tmp/cards.vcf extend");
     }
 
-    // What one card becomes behind its index, with a bar for each TAB; empty when it is dropped.
+    // What one card becomes behind its index, with a bar for each TAB; empty when it is dropped,
+    // which refuses a file that has no other card.
     std::string RecordOf(std::string const& lines)
     {
-        EXPECT_EQ(Import(Card(lines)), "") << lines;
+        if (std::string const answer = Import(Card(lines)); !answer.empty()) {
+            EXPECT_THAT(answer, HasSubstr("has a name and a usable number [0x89EC00FA]")) << lines;
+            return "";
+        }
         Lines const file = LinesOf(Root().Read(PHONEBOOK));
         std::string record = file.size() == 3 ? file[1].substr(strlen("p\t0000\t")) : "";
         std::ranges::replace(record, '\t', '|');
@@ -50,10 +54,18 @@ TEST_F(VCardImport, WritesThePhonebookFileAndTellsTheDaemon)
     EXPECT_THAT(daemon_.TakeCommands(),
                 ElementsAre("read_contacts \"/tmp/orlo.contacts.tmp\" \"extend\""));
 
-    EXPECT_EQ(Import("BEGIN:VCARD\nN:Open;\nTEL;TYPE=CELL:1\n"), "");
-    EXPECT_THAT(Log(), HasSubstr("warning Orlo::VCard: the last card has no entity \"END:VCARD\""));
+    // A file without cards empties the phonebook; one whose cards are all dropped, as those of an
+    // older format without "TYPE=", is refused and leaves it as it was.
+    EXPECT_EQ(Import(""), "");
     EXPECT_EQ(Root().Read(PHONEBOOK), header + "0" + created + "c\tFFFF\t\n");
     EXPECT_EQ(daemon_.TakeCommands().size(), 1U);
+    EXPECT_THAT(Import("BEGIN:VCARD\nVERSION:2.1\nN:Doe;Jane\nTEL;CELL:+49 170 1\nEND:VCARD\n"),
+                HasSubstr("no card in \"/tmp/cards.vcf\" has a name and a usable number"));
+    EXPECT_THAT(Import("BEGIN:VCARD\nN:Open;\nTEL;TYPE=CELL:1\n"),
+                HasSubstr("has a name and a usable number [0x89EC00FA]"));
+    EXPECT_THAT(Log(), HasSubstr("warning Orlo::VCard: the last card has no entity \"END:VCARD\""));
+    EXPECT_EQ(Root().Read(PHONEBOOK), header + "0" + created + "c\tFFFF\t\n");
+    EXPECT_THAT(daemon_.TakeCommands(), IsEmpty());
 
     Configure({"orlo call-history length 9"});
     EXPECT_THAT(Import(""),
