@@ -1,5 +1,6 @@
 #include "commands/parameter_families.h"
 
+#include "core/message.h"
 #include "host/values/integer.h"
 
 namespace Orlo::Command {
@@ -78,17 +79,46 @@ bool Text::Read(Request const& request, String& value) const
     return !parameter_.Get(request, value, Filter(request)).Failed();
 }
 
+namespace {
+
+// False when `text` is no number, which is then its rule's to refuse.
+bool IsNumber_(CString const& text)
+{
+    uint32_t number = 0;
+    int32_t negative = 0;
+    return Integer::Parse(text, number) || Integer::Parse(text, negative);
+}
+
+// Writes a number as the daemon and the saved configuration have it; false without memory.
+// `text` may be `value`.
+bool RenderNumber_(CString const& text, String& value)
+{
+    if (uint32_t number = 0; Integer::Parse(text, number)) {
+        return value.Concat(number);
+    }
+    int32_t negative = 0;
+    return Integer::Parse(text, negative) && value.Concat(negative);
+}
+
+} // namespace
+
+ReturnT Numeral::Set(Request const& request, CString const& value) const
+{
+    if (!IsNumber_(value)) {
+        return Text::Set(request, value);
+    }
+    String number;
+    return RenderNumber_(value, number) ? Text::Set(request, number)
+                                        : StatusLog(MODULE_IDENT, 0xCFFE0044);
+}
+
 // The rule has made sure that it is a number.
 bool Numeral::Read(Request const& request, String& value) const
 {
     if (!Text::Read(request, value)) {
         return false;
     }
-    if (uint32_t number = 0; Integer::Parse(value, number)) {
-        return Render(number, value);
-    }
-    int32_t negative = 0;
-    return Integer::Parse(value, negative) && Render(negative, value);
+    return IsNumber_(value) && Succeeded(RenderNumber_(value, value), MODULE_IDENT, 0xCFFE0040);
 }
 
 void Number::GetArgumentParser(Request const& /*request*/, Argument::Root& root) const

@@ -53,6 +53,22 @@ TEST_F(MainRoad, RefusedValueChangesAndRestartsNothing)
     EXPECT_FALSE(Applies());
 }
 
+TEST_F(MainRoad, ANumberIsStoredAsTheNumberThatItIs)
+{
+    Configure({"service orlo", "orlo simulate-device-event"});
+    ASSERT_TRUE(WaitUntilReady());
+
+    Configure({"orlo sip 1", "login alice", "reg-timeout 0600", "qos sip-dscp 007", "exit"});
+    ASSERT_TRUE(Applies());
+    EXPECT_THAT(DaemonConfig(), HasSubstr("\nsip.lines[0].reg_timeout=600\n"));
+    EXPECT_THAT(DaemonConfig(), HasSubstr("\nsip.lines[0].qos.sip.dscp_val=7\n"));
+    EXPECT_THAT(Run("show running-config"), HasSubstr("\norlo sip 1 reg-timeout 600\n"));
+
+    ASSERT_TRUE(WaitUntilReady());
+    Configure({"orlo sip 1 reg-timeout 600", "orlo sip 1 qos sip-dscp 7"});
+    EXPECT_FALSE(Applies());
+}
+
 TEST_F(MainRoad, KilledDaemonComesBackAndGetsTheHeldCommands)
 {
     Configure({"service orlo", "orlo simulate-device-event"});
