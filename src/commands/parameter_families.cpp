@@ -102,14 +102,16 @@ bool RenderNumber_(CString const& text, String& value)
 
 } // namespace
 
+bool AsNumber(CString const& typed, String& value)
+{
+    return IsNumber_(typed) ? RenderNumber_(typed, value) : value.Concat(typed);
+}
+
 ReturnT Numeral::Set(Request const& request, CString const& value) const
 {
-    if (!IsNumber_(value)) {
-        return Text::Set(request, value);
-    }
     String number;
-    return RenderNumber_(value, number) ? Text::Set(request, number)
-                                        : StatusLog(MODULE_IDENT, 0xCFFE0044);
+    return AsNumber(value, number) ? Text::Set(request, number)
+                                   : StatusLog(MODULE_IDENT, 0xCFFE0044);
 }
 
 // The rule has made sure that it is a number.

@@ -81,6 +81,10 @@ private:
     Parameter parameter_;
 };
 
+// Writes `typed` as the number that it is, or as it stands when it is none, for its rule to refuse.
+// False without memory.
+[[nodiscard]] bool AsNumber(CString const& typed, String& value);
+
 // Typed as any text, and stored and saved as the number that it is: "015000" is 15000, so it
 // changes nothing where 15000 is stored, and the daemon's file is the same after a new start.
 class Numeral : public Text {

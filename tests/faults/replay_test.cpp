@@ -1,17 +1,8 @@
 #include "faults/fault_host.h"
 
 #include <map>
-#include <regex>
 
 namespace {
-
-// A number goes to the daemon as it was typed, and is saved as the number that it is.
-std::string WithPlainNumbers(std::string const& daemonConfig)
-{
-    static std::regex const zeros("=(-?)0+([0-9]+\n)");
-    static std::regex const minusZero("=-0\n");
-    return std::regex_replace(std::regex_replace(daemonConfig, zeros, "=$1$2"), minusZero, "=0\n");
-}
 
 class Replay : public testing::TestWithParam<unsigned> {};
 
@@ -45,7 +36,7 @@ TEST_P(Replay, RandomSettingsSurviveTheHost)
         EXPECT_EQ(host.StartMessages(), "");
         host.Advance(FaultHost::APPLY_DELAY);
         ASSERT_EQ(host.Run("show running-config"), saved);
-        ASSERT_EQ(WithPlainNumbers(host.DaemonConfig()), WithPlainNumbers(daemonConfig));
+        ASSERT_EQ(host.DaemonConfig(), daemonConfig);
 
         // Disabled lines of equal priority change places in a replay, as each comes in enabled and
         // is sorted before the others. So there is never more than one.

@@ -117,10 +117,16 @@ struct OrloFxsEchoCancThresholds : On<Setting> {
     {
         if (request.No()) {
             object_.RstFxsEchoCancThresholds().Ignore();
-        } else {
-            CString const mute = request.Get(ARG_MUTE_THRESHOLD_);
-            object_.SetFxsEchoCancThresholds(mute, request.Get(ARG_UNMUTE_THRESHOLD_)).Ignore();
+            return;
         }
+        String mute;
+        String unmute;
+        if (!AsNumber(request.Get(ARG_MUTE_THRESHOLD_), mute) ||
+            !AsNumber(request.Get(ARG_UNMUTE_THRESHOLD_), unmute)) {
+            StatusLog(MODULE_IDENT, 0xCFFE004C).Ignore();
+            return;
+        }
+        object_.SetFxsEchoCancThresholds(mute, unmute).Ignore();
     }
 
     void GetConfig(Request const& request, Config& config) const override
