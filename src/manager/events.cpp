@@ -112,10 +112,15 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
 
     // A daemon that went down unasked is about to come back with the same handsets.
     if (!service_->IsStarted() || !ready_) {
-        handsetStatus_.Clear();
-        Publish_(DECT_HANDSETS_KEY_, 0, 0xCFFD192F);
+        DropHandsetRecords_(0xCFFD192F);
     }
     SetReady_(false);
+}
+
+void Manager::DropHandsetRecords_(uint32_t failure)
+{
+    handsetStatus_.Clear();
+    Publish_(DECT_HANDSETS_KEY_, 0, failure);
 }
 
 void Manager::OnSystemReady_(Event::SystemReady const& /*event*/)

@@ -355,6 +355,11 @@ bool Manager::AdoptDectAdapter_(CString const& serial)
 
 bool Manager::InitFxs_(CString const& serial)
 {
+    // Those that a crash of the DECT adapter's daemon left are not on this adapter, and will not
+    // be reported again.
+    if (!handsetStatus_.Empty()) {
+        DropHandsetRecords_(0xCFFD15B3);
+    }
     if (!IsSerialKnown_(serial)) {
         return true;
     }

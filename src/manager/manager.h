@@ -358,6 +358,7 @@ private:
     ReturnT PushToHandsets_(CString const& ipui, uint32_t done, Push push);
     [[nodiscard]] bool InitDect_(CString const& serial);
     [[nodiscard]] bool InitFxs_(CString const& serial);
+    void DropHandsetRecords_(uint32_t failure); // and tells the dashboard
     [[nodiscard]] bool AdoptDectAdapter_(CString const& serial);
 
     // dect_control.cpp

@@ -187,6 +187,23 @@ TEST_F(Adapters, AnUnplugShowsOnlyAfterFiveSecondsAndNoPollsPileUp)
     EXPECT_THAT(daemon_.TakeCommands(), Not(testing::Contains("poll")));
 }
 
+TEST_F(Adapters, TheHandsetsOfAnUnpluggedDectAdapterAreNotThoseOfTheFxsAdapterAfterIt)
+{
+    StartOn(DECT);
+    ReportHandset("A", 1);
+    Remove(DECT);
+    ReportUsbError();
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
+    ASSERT_TRUE(Eventually([this] { return !IsDaemonReady(); }));
+    EXPECT_TRUE(Shows("show dashboard", "DECT_HANDSETS 1"));
+
+    Add(FXS);
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+    ReportStarted();
+    EXPECT_EQ(Run("show orlo handsets"), "");
+    EXPECT_TRUE(Shows("show dashboard", "DECT_HANDSETS 0"));
+}
+
 TEST_F(Adapters, AUsbErrorThatComesAfterAQuickReplugDoesNotKeepTheServiceDown)
 {
     StartOn(DECT);
