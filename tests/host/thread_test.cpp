@@ -62,6 +62,35 @@ TEST_F(Threads, ConditionReleasesTheLockWhollyAndTimesOut)
     EXPECT_TRUE(waiter.Ends());
 }
 
+// A stopping console must not sit out a daemon's time limit, but it must still wait for its turn.
+TEST_F(Threads, AStopEndsAWaitForAnAnswerButNotAWaitForATurn)
+{
+    Condition condition(20);
+    bool turn = false;
+    std::vector<bool> waited;
+    Background thread([&] {
+        Lock const lock(condition);
+        waited.push_back(condition.Wait(1h, [] { return false; }));
+        waited.push_back(condition.Wait(Time::NEVER, [&] { return turn; }));
+    });
+    ASSERT_TRUE(clock.WaitForSleeper(1h));
+    thread.Interrupt();
+    bool const gaveUp = Eventually([&] {
+        Lock const lock(condition);
+        return waited.size() == 1;
+    });
+    clock.Advance(1h); // which ends it anyway
+    EXPECT_TRUE(gaveUp);
+    {
+        Lock const lock(condition);
+        EXPECT_THAT(waited, testing::ElementsAre(false));
+        turn = true;
+        condition.Broadcast();
+    }
+    ASSERT_TRUE(thread.Ends());
+    EXPECT_THAT(waited, testing::ElementsAre(false, true));
+}
+
 TEST_F(Threads, NoBroadcastIsLost)
 {
     Condition condition(20);

@@ -1,6 +1,7 @@
 #include "host/thread/mutex.h"
 
 #include "host/thread/monitor.h"
+#include "host/thread/wait.h"
 
 #include <cassert>
 #include <cstdio>
@@ -101,4 +102,15 @@ bool Condition::WaitUntil(Time::Span deadline, std::span<pollfd> fds) const
     Unlock const unlock(*this);
     Monitor monitor;
     return broadcasts_ != seen ? Time::Monotonic() < deadline : monitor.Wait(this, deadline, fds);
+}
+
+bool Condition::WaitUnlessStopped_(Time::Span deadline) const
+{
+    Interruption const* const interruption = Interruption::Current();
+    pollfd raised{interruption != nullptr ? interruption->Fd() : -1, POLLIN, 0};
+    std::span const fds(&raised, interruption != nullptr ? 1 : 0);
+    auto const stopped = [interruption] {
+        return interruption != nullptr && interruption->IsRaised();
+    };
+    return !stopped() && WaitUntil(deadline, fds) && !stopped();
 }

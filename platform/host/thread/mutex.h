@@ -67,13 +67,16 @@ public:
     using Mutex::Mutex;
 
     // Waits, with the lock wholly released, until `done` holds (true) or the time is up (false).
-    // Time::NEVER waits without a limit.
+    // A wait with a limit waits for an answer from outside, which a thread that is asked to stop
+    // no longer needs: it ends then too, as timed out. Time::NEVER waits for a turn, without a
+    // limit and whatever the thread is asked, since a turn must not be skipped.
     template <class Predicate>
     bool Wait(Time::Span timeout, Predicate done) const
     {
+        bool const mayGiveUp = timeout != Time::NEVER;
         Time::Span const deadline = Time::After(timeout);
         while (!done()) {
-            if (!WaitUntil(deadline)) {
+            if (!(mayGiveUp ? WaitUnlessStopped_(deadline) : WaitUntil(deadline))) {
                 return done();
             }
         }
@@ -86,6 +89,8 @@ public:
     bool WaitUntil(Time::Span deadline, std::span<pollfd> fds = {}) const;
 
 private:
+    bool WaitUnlessStopped_(Time::Span deadline) const; // false when the thread was asked to stop
+
     // Shows a waiter what was broadcast between its releasing the lock and its falling asleep.
     mutable std::atomic<unsigned> broadcasts_ = 0;
 };
