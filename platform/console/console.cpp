@@ -5,6 +5,7 @@
 #include "host/command/session.h"
 
 #include <csignal>
+#include <utility>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -44,8 +45,9 @@ Console::~Console()
     Stop();
 }
 
-bool Console::Serve()
+bool Console::Serve(std::function<bool()> boot)
 {
+    boot_ = std::move(boot);
     if (!stop_ || !Start()) {
         return Complain_("start", "out of resources");
     }
@@ -61,7 +63,7 @@ bool Console::Serve()
 
 ReturnT Console::Run()
 {
-    succeeded_ = Converse_();
+    succeeded_ = boot_() && Converse_();
     pthread_kill(serving_, SIGHUP);
     return {};
 }

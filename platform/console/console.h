@@ -4,6 +4,7 @@
 #include "host/thread/thread.h"
 
 #include <atomic>
+#include <functional>
 
 #include <pthread.h>
 
@@ -17,14 +18,16 @@ public:
     Console();
     ~Console() override;
 
+    // Runs `boot`, then answers; both on the console's thread, so that a signal stops either.
     // Returns at the end of input or on a signal, and says whether all went well.
-    bool Serve();
+    bool Serve(std::function<bool()> boot);
 
 private:
     ReturnT Run() override;
     bool Converse_();
 
     pthread_t const serving_ = pthread_self();
+    std::function<bool()> boot_;
     Io::Descriptor stop_;
     std::atomic<bool> stopping_ = false;
     bool succeeded_ = false; // the thread's own until it has ended

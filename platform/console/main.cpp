@@ -100,6 +100,8 @@ int main(int count, char** arguments)
     Console::HoldSignals();
     Router router(std::move(options));
     bool const succeeded =
-        Start_(router, bin.parent_path() / "lib/libzykOrlo.so") && Console().Serve();
+        Console().Serve([&router, module = bin.parent_path() / "lib/libzykOrlo.so"] {
+            return Start_(router, module);
+        });
     return succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -6,6 +6,7 @@
 #include "host/io/file.h"
 #include "host/io/root.h"
 #include "host/process/process.h"
+#include "host/thread/thread.h"
 #include "product.h"
 
 #include <cerrno>
@@ -222,11 +223,15 @@ bool Router::Replay_()
     Io::File file(STARTUP_CONFIG);
     Command::Session session;
     String line;
-    for (size_t number = 1; Command::ReadLine(file, line); ++number) {
+    for (size_t number = 1; !Thread::IsInterrupted() && Command::ReadLine(file, line); ++number) {
         Command::Answer answer;
         session.Run(line, answer);
         session.LeaveAllModes();
         ReportRefusal_(number, answer.Messages());
+    }
+    // What was left out would be lost at the next save.
+    if (Thread::IsInterrupted()) {
+        return Fail_("stopped before the end of %1", STARTUP_CONFIG);
     }
     return file.Good() || Fail_("unable to read %1: %2", STARTUP_CONFIG, file.ErrorString());
 }

@@ -99,21 +99,28 @@ TEST_F(Program, SignalEndsItInOrderWhateverItWaitsFor)
     struct {
         int signal;
         std::string lines;
+        std::string startup;
     } const cases[] = {
-        {SIGINT, "save"}, // an unfinished line must not run
-        {SIGTERM, "sleep 4000000\nsave\n"},
-        {SIGTERM, "show toy forever\nsave\n"},
-        {SIGINT, flood + "save\n"}, // nobody reads the answers
+        {SIGINT, "save", ""}, // an unfinished line must not run
+        {SIGTERM, "sleep 4000000\nsave\n", ""},
+        {SIGTERM, "show toy forever\nsave\n", ""},
+        {SIGINT, flood + "save\n", ""},            // nobody reads the answers
+        {SIGTERM, "", "show toy forever\nsave\n"}, // a half replay must not be saved
     };
-    for (auto const& [signal, lines] : cases) {
+    for (auto const& [signal, lines, startup] : cases) {
+        fs::remove(place.Path("/root/etc/startup-config"));
+        if (!startup.empty()) {
+            place.Write("/root/etc/startup-config", "sim key BEGUN 1\n" + startup);
+        }
         HostProgram program = Start();
-        program.Send("sim key BEGUN 1\n" + lines);
+        program.Send(startup.empty() ? "sim key BEGUN 1\n" + lines : lines);
         EXPECT_TRUE(Eventually([this] { return TakeFromLog("key BEGUN"); }));
         program.Signal(signal);
-        EXPECT_NE(program.Wait(), -1) << lines.substr(0, 20);
+        EXPECT_NE(program.Wait(), -1) << (lines + startup).substr(0, 20);
         EXPECT_TRUE(TakeFromLog("Toy: unloaded"));
-        EXPECT_FALSE(place.Exists("/root/etc/startup-config"));
+        EXPECT_EQ(place.Exists("/root/etc/startup-config"), !startup.empty());
     }
+    EXPECT_EQ(place.Read("/root/etc/startup-config"), "sim key BEGUN 1\nshow toy forever\nsave\n");
 }
 
 TEST_F(Program, UnloadsWhenItsReaderHasLeft)
