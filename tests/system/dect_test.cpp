@@ -24,9 +24,10 @@ protected:
     {
         ASSERT_TRUE(WaitUntilReady());
         ASSERT_TRUE(WaitUntilShown("show orlo status", "line0 in mask: 1<"));
-        std::string const status = Run("show orlo status full");
-        EXPECT_THAT(status, HasSubstr("hs1 name: Kitchen"));
-        EXPECT_THAT(status, HasSubstr("refused commands: 0"));
+        // After adapters swapped in a race, the name reaches the daemon, though not always by the
+        // time the masks do.
+        EXPECT_TRUE(WaitUntilShown("show orlo status full", "hs1 name: Kitchen"));
+        EXPECT_THAT(Run("show orlo status full"), HasSubstr("refused commands: 0"));
     }
 
     void Unplug()
