@@ -24,6 +24,5 @@ TEST(Example, TheReadmesLinesRegisterALineUnderTheRealHost)
     EXPECT_EQ(host.Finish(), 0) << host.Output();
     EXPECT_EQ(host.Errors(), "");
     EXPECT_THAT(root.Read("/var/run/orlo.conf"), HasSubstr("\nsip.lines[0].login=alice\n"));
-    EXPECT_THAT(root.Read("/etc/startup-config"),
-                HasSubstr("\norlo dect handset 028A5C0001 name Kitchen\n"));
+    EXPECT_THAT(root.Read("/etc/startup-config"), HasSubstr("\norlo sip 1 login alice\n"));
 }
