@@ -1,6 +1,5 @@
 #include "commands/parameter_families.h"
 
-#include "core/message.h"
 #include "host/values/integer.h"
 
 namespace Orlo::Command {
@@ -79,48 +78,17 @@ bool Text::Read(Request const& request, String& value) const
     return !parameter_.Get(request, value, Filter(request)).Failed();
 }
 
-namespace {
-
-// False when `text` is no number, which is then its rule's to refuse.
-bool IsNumber_(CString const& text)
-{
-    uint32_t number = 0;
-    int32_t negative = 0;
-    return Integer::Parse(text, number) || Integer::Parse(text, negative);
-}
-
-// Writes a number as the daemon and the saved configuration have it; false without memory.
-// `text` may be `value`.
-bool RenderNumber_(CString const& text, String& value)
-{
-    if (uint32_t number = 0; Integer::Parse(text, number)) {
-        return value.Concat(number);
-    }
-    int32_t negative = 0;
-    return Integer::Parse(text, negative) && value.Concat(negative);
-}
-
-} // namespace
-
-bool AsNumber(CString const& typed, String& value)
-{
-    return IsNumber_(typed) ? RenderNumber_(typed, value) : value.Concat(typed);
-}
-
-ReturnT Numeral::Set(Request const& request, CString const& value) const
-{
-    String number;
-    return AsNumber(value, number) ? Text::Set(request, number)
-                                   : StatusLog(MODULE_IDENT, 0xCFFE0044);
-}
-
 // The rule has made sure that it is a number.
 bool Numeral::Read(Request const& request, String& value) const
 {
     if (!Text::Read(request, value)) {
         return false;
     }
-    return IsNumber_(value) && Succeeded(RenderNumber_(value, value), MODULE_IDENT, 0xCFFE0040);
+    if (uint32_t number = 0; Integer::Parse(value, number)) {
+        return Render(number, value);
+    }
+    int32_t negative = 0;
+    return Integer::Parse(value, negative) && Render(negative, value);
 }
 
 void Number::GetArgumentParser(Request const& /*request*/, Argument::Root& root) const

@@ -71,7 +71,7 @@ public:
     void GetAccess(Request const& request, Access& access) const final;
 
 protected:
-    ReturnT Set(Request const& request, CString const& value) const override;
+    ReturnT Set(Request const& request, CString const& value) const final;
     ReturnT Reset(Request const& request) const final;
     bool Read(Request const& request, String& value) const override;
 
@@ -81,18 +81,12 @@ private:
     Parameter parameter_;
 };
 
-// Writes `typed` as the number that it is, or as it stands when it is none, for its rule to refuse.
-// False without memory.
-[[nodiscard]] bool AsNumber(CString const& typed, String& value);
-
-// Typed as any text, and stored and saved as the number that it is: "015000" is 15000, so it
-// changes nothing where 15000 is stored, and the daemon's file is the same after a new start.
+// Typed as any text, and saved as the number that it is.
 class Numeral : public Text {
 public:
     using Text::Text;
 
 protected:
-    ReturnT Set(Request const& request, CString const& value) const final;
     bool Read(Request const& request, String& value) const final;
 };
 

@@ -26,13 +26,15 @@ ReturnT Parameters::Set(CString const& name, CString const& value, String& descr
     if (!description.Assign(rule->Description())) {
         return StatusLog(dialect_.ident, codes.descriptionMemory);
     }
-    if (String const* const stored = values_.Find(name); stored != nullptr && *stored == value) {
+    Piece::Digits digits;
+    CString const text = rule->StoredForm(value).Text(digits);
+    if (String const* const stored = values_.Find(name); stored != nullptr && *stored == text) {
         return codes.unchanged;
     }
-    if (ReturnT const checked = rule->Check(value); checked.Failed()) {
+    if (ReturnT const checked = rule->Check(text); checked.Failed()) {
         return checked;
     }
-    return values_.Set(name, value) ? codes.done : StatusLog(dialect_.ident, codes.valueMemory);
+    return values_.Set(name, text) ? codes.done : StatusLog(dialect_.ident, codes.valueMemory);
 }
 
 ReturnT Parameters::Reset(CString const& name, String& defaultValue, String& description)

@@ -77,6 +77,13 @@ ReturnT RuleNumber<Number>::Check(CString const& value) const
     return StatusLog(IDENT, SIGNED ? 0x0FFF00DE : 0x0FFF0110);
 }
 
+template <class Number>
+Piece RuleNumber<Number>::StoredForm(CString const& value) const
+{
+    Number number = 0;
+    return Integer::Parse(value, number) ? Piece(number) : Piece(value);
+}
+
 template class RuleNumber<int32_t>;
 template class RuleNumber<uint32_t>;
 

@@ -36,6 +36,9 @@ public:
     ReturnT UpdateDefaultValue(CString const& value) const;
 
     virtual ReturnT Check(CString const& value) const = 0;
+    // How a value is stored and checked: a number as the number that it is, so that "0600" is the
+    // 600 that may be stored already, and the daemon's file the same after a new start.
+    virtual Piece StoredForm(CString const& value) const { return value; }
     virtual CString ConfigValue(CString const& value) const { return value; }
 
 private:
@@ -66,6 +69,7 @@ public:
     RuleNumber(Texts const& texts, Number min, Number max) : Rule(texts), min_(min), max_(max) {}
 
     ReturnT Check(CString const& value) const override;
+    Piece StoredForm(CString const& value) const override;
 
 private:
     Number min_;

@@ -71,13 +71,7 @@ ReturnT Sip::SetParam(CString const& id, CString const& name, CString const& val
         return LineNotFound_(0x89E50033, id);
     }
 
-    // 03 and 3 are the same key on a phone.
-    CString text = value;
-    while (name == "selection-id" && text.Length() > 1 && text[0] == '0') {
-        text = text.Sub(1);
-    }
-
-    ReturnT const result = line->params.Set(name, text, description);
+    ReturnT const result = line->params.Set(name, value, description);
     if (result != DIALECT_.set.done) {
         return result;
     }

@@ -117,16 +117,10 @@ struct OrloFxsEchoCancThresholds : On<Setting> {
     {
         if (request.No()) {
             object_.RstFxsEchoCancThresholds().Ignore();
-            return;
+        } else {
+            CString const mute = request.Get(ARG_MUTE_THRESHOLD_);
+            object_.SetFxsEchoCancThresholds(mute, request.Get(ARG_UNMUTE_THRESHOLD_)).Ignore();
         }
-        String mute;
-        String unmute;
-        if (!AsNumber(request.Get(ARG_MUTE_THRESHOLD_), mute) ||
-            !AsNumber(request.Get(ARG_UNMUTE_THRESHOLD_), unmute)) {
-            StatusLog(MODULE_IDENT, 0xCFFE004C).Ignore();
-            return;
-        }
-        object_.SetFxsEchoCancThresholds(mute, unmute).Ignore();
     }
 
     void GetConfig(Request const& request, Config& config) const override

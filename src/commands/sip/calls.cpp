@@ -372,12 +372,8 @@ struct OrloSipForwardIfTimeout : OfLine<Setting> {
     {
         CString const id = request.Get(ARG_ID_);
         if (!request.No()) {
-            String timeout;
-            if (!AsNumber(request.Get(ARG_TIMEOUT_), timeout)) {
-                StatusLog(MODULE_IDENT, 0xCFFE0048).Ignore();
-                return;
-            }
-            object_.SetSipForwardIfTimeout(id, request.Get(ARG_NUMBER_), timeout).Ignore();
+            object_.SetSipForwardIfTimeout(id, request.Get(ARG_NUMBER_), request.Get(ARG_TIMEOUT_))
+                .Ignore();
         } else if (!object_.RstSipParam(id, Name()).Failed()) {
             object_.RstSipParam(id, PARAM_TIMEOUT_).Ignore();
         }
