@@ -182,6 +182,7 @@ void Manager::Serve_(Adapter_ const& adapter, PlugCodes_ const& codes)
 std::unique_ptr<Event::Usb> Manager::Unserve_(Adapter_ const& adapter, PlugCodes_ const& codes)
 {
     CancelFxsStart_();
+    DropHeldRegistration_(); // the button was pressed for this adapter
     Log(IDENT, Level::INFORMATION, "%1 removed", adapter.device);
     dongleType_ = DongleTypeT::NONE;
     if (adapter.IsBootloader()) {

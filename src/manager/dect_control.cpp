@@ -72,19 +72,42 @@ ReturnT Manager::HandsetRegistrationStart()
     return IfSent_(sent, 0x09E40578, "start handset registration");
 }
 
-// The registration counts as running until the daemon reports its end.
+// The registration counts as running until the daemon reports its end. One that no daemon has
+// been asked for yet ends here.
 ReturnT Manager::HandsetRegistrationStop()
 {
     Lock const lock(mutex_);
 
-    return IfSent_(SendCommandToSocket_("hs_registration stop"), 0x09E40579,
+    bool const held = registration_ == RegistrationT_::HELD_BY_BUTTON;
+    DropHeldRegistration_();
+    return IfSent_(held ? ReturnT() : SendCommandToSocket_("hs_registration stop"), 0x09E40579,
                    "stop handset registration");
 }
 
+// What a daemon reports, and its end, close its own registration, not one still held for the next.
 void Manager::EndRegistration_()
 {
-    registration_ = RegistrationT_::IDLE;
+    if (registration_ != RegistrationT_::HELD_BY_BUTTON) {
+        registration_ = RegistrationT_::IDLE;
+    }
     registrationStart_ = Time::NEVER;
+}
+
+void Manager::DropHeldRegistration_()
+{
+    if (registration_ == RegistrationT_::HELD_BY_BUTTON) {
+        registration_ = RegistrationT_::IDLE;
+    }
+}
+
+// Called once the daemon is ready, after the commands that were held for it.
+void Manager::OpenHeldRegistration_()
+{
+    if (registration_ == RegistrationT_::HELD_BY_BUTTON) {
+        registration_ = SendCommandToSocket_("hs_registration start").Failed()
+                            ? RegistrationT_::IDLE
+                            : RegistrationT_::BY_BUTTON;
+    }
 }
 
 ReturnT Manager::ClearContacts()
@@ -116,14 +139,20 @@ bool Manager::TakesButtons_() const
     return up;
 }
 
+// While the daemon is not ready, the manager holds the start itself rather than the channel: a
+// restart that is pending ends every registration, and the next daemon is to open the button's.
 bool Manager::OnHsRegistrationToggleHandler_(unsigned char /*clicks*/, bool& on)
 {
     bool const start = registration_ == RegistrationT_::IDLE;
-    if (!TakesButtons_() ||
-        (start ? HandsetRegistrationStart() : HandsetRegistrationStop()).Failed()) {
+    if (!TakesButtons_()) {
         return false;
     }
-    if (start) {
+    if (start && !ready_) {
+        registration_ = RegistrationT_::HELD_BY_BUTTON;
+        IfSent_({}, 0x09E40578, "start handset registration").Ignore();
+    } else if ((start ? HandsetRegistrationStart() : HandsetRegistrationStop()).Failed()) {
+        return false;
+    } else if (start) {
         registration_ = RegistrationT_::BY_BUTTON;
     }
     on = start;

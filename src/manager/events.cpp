@@ -104,6 +104,11 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
     bool const failed = event.reason == Event::ServiceDown::ReasonT::FAILED;
     ++(failed ? statistics_.failsRestarts : statistics_.restarts);
 
+    // A button's start waits through the restart that we made, with a successor configured, and
+    // through nothing else: a daemon that ends by itself may never get to take it.
+    if (!stopped_ || !service_->IsStarted() || !service_->IsConfigured()) {
+        DropHeldRegistration_();
+    }
     stopped_ = replugged_ = handsetLost_ = false;
     serviceUpAt_ = Time::NEVER;
     pagingTarget_.Clear();

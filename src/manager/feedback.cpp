@@ -95,6 +95,7 @@ unsigned Manager::OnEventInit_(Feedback const& feedback)
     firmwareUpdateWaitsInternet_ = false;
     SetReady_(true);
     rpc_.PushQueuedCommands();
+    OpenHeldRegistration_();
     if (basePinOutdated_) {
         ApplyBasePin_().Ignore();
     }

@@ -141,6 +141,7 @@ ReturnT Manager::Disable()
 {
     Lock const lock(mutex_);
 
+    DropHeldRegistration_(); // also when no daemon is there to go down
     SoftStop_(SoftStopT_::STOP);
     return StatusLog(IDENT, 0x09E400C9, "Telephone service disabled");
 }

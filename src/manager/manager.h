@@ -257,7 +257,9 @@ private:
     static constexpr size_t PARALLEL_CALL_ACTIONS_NUM_ = 11;
 
     enum class SoftStopT_ { UNCONFIGURE, STOP };
-    enum class RegistrationT_ { IDLE, ACTIVE, BY_BUTTON };
+    // HELD_BY_BUTTON: the button was pressed while the daemon was not ready, and its start waits
+    // for the next daemon that is.
+    enum class RegistrationT_ { IDLE, ACTIVE, BY_BUTTON, HELD_BY_BUTTON };
 
     // Rows of constant tables, each defined in the file that reads it.
     struct Adapter_;
@@ -365,6 +367,8 @@ private:
     ReturnT SendRegisterCommandToSocket_();
     ReturnT SendHandsetDelete_(Status const& handset);
     void EndRegistration_();
+    void DropHeldRegistration_();
+    void OpenHeldRegistration_();
     bool TakesButtons_() const;
     bool OnHsRegistrationToggleHandler_(unsigned char clicks, bool& on);
     bool OnHsPagingToggleHandler_(unsigned char clicks, bool& on);

@@ -407,4 +407,83 @@ TEST_F(Handsets, ThePagingButtonTogglesAndBothAreIgnoredWhileTheServiceIsDown)
     EXPECT_EQ(CountOf(Log(), "service down, button ignored"), 2U);
 }
 
+// The button is pressed while a restart is pending, so its start waits for the next daemon.
+struct HeldPress {
+    char const* name;
+    std::vector<std::string> meanwhile = {}; // before the restart
+    bool nextFails = false;     // the first daemon after the restart ends before its start-up does
+    bool opens = false;         // the next daemon opens a registration for the button
+    char const* ends = nullptr; // how that registration ends, if not by a new handset
+
+    friend void PrintTo(HeldPress const& row, std::ostream* out) { *out << row.name; }
+};
+
+class HeldButtonRegistration : public Handsets, public testing::WithParamInterface<HeldPress> {
+protected:
+    bool ShownActive() { return CountOf(Run("show orlo info"), "handset_registration") > 0; }
+
+    Lines RegistrationCommands()
+    {
+        Lines commands = daemon_.TakeCommands();
+        std::erase_if(commands, [](auto const& each) { return !each.starts_with("hs_reg"); });
+        return commands;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    , HeldButtonRegistration,
+    testing::Values(
+        HeldPress{.name = "Kept", .opens = true},
+        HeldPress{.name = "TimedOut", .opens = true, .ends = "timeout"},
+        HeldPress{.name = "ToggledOff", .meanwhile = {"sim button DectHandsetRegistrationToggle"}},
+        HeldPress{.name = "Stopped", .meanwhile = {"no orlo dect base handset-register"}},
+        HeldPress{.name = "Unplugged",
+                  .meanwhile = {"no orlo simulate-device-event", "orlo simulate-device-event"}},
+        HeldPress{.name = "Disabled", .meanwhile = {"no service orlo", "service orlo"}},
+        HeldPress{.name = "NextFails", .nextFails = true}),
+    [](auto const& each) { return each.param.name; });
+
+TEST_P(HeldButtonRegistration, OpensOnTheNextDaemonAsTheButtonsOrNotAtAll)
+{
+    HeldPress const& row = GetParam();
+    ReportBothAndStart();
+    Configure({"orlo dect base repeater"});
+    Press("Registration");
+    Configure(row.meanwhile);
+    bool const held = row.opens || row.nextFails;
+    EXPECT_EQ(ShownActive(), held);
+
+    ASSERT_TRUE(Applies());
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+    EXPECT_EQ(ShownActive(), held);
+    if (row.nextFails) {
+        Crash();
+        EXPECT_FALSE(ShownActive());
+    }
+    daemon_.TakeCommands();
+    ReportHandset("A", 1);
+    ReportHandset("B", 2);
+    ReportStarted();
+    EXPECT_EQ(CountOf(Log(), "toggle a DECT handset registration: on"), 1U);
+    EXPECT_EQ(RegistrationCommands(), row.opens ? Lines{"hs_registration start"} : Lines{});
+    EXPECT_EQ(ShownActive(), row.opens);
+
+    if (row.opens) {
+        ReportRegistration("started");
+    }
+    if (row.ends != nullptr) {
+        ReportRegistration("stopped", row.ends);
+        EXPECT_FALSE(ShownActive());
+    }
+    ReportHandset("C", 3);
+    bool const masks = row.opens && row.ends == nullptr;
+    EXPECT_EQ(CountOf(Run("show running-config"), "-mask C"), masks ? 2U : 0U);
+    EXPECT_FALSE(ShownActive());
+
+    // What the button says next is what it does.
+    Press("Registration");
+    EXPECT_THAT(daemon_.TakeCommands(), ElementsAre("hs_registration start"));
+    EXPECT_EQ(CountOf(Log(), "toggle a DECT handset registration: on"), 2U);
+}
+
 } // namespace
