@@ -6,6 +6,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 class History : public ScriptedTest {
 protected:
@@ -334,4 +335,32 @@ TEST_F(HistoryExport, PartOfAFileIsNeverHandedOut)
     path = Begin();
     EXPECT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
     ExpectFailure(path, " [0x89E600B2]");
+}
+
+TEST_F(History, ADirectoryThatLeavesItsStorageIsRefusedWhetherMountedOrNot)
+{
+    char const* const leaving[] = {
+        "USB:/../../../../tmp/x", "USB:..",      "USB:/..",     "USB:/calls/..",
+        "USB:/calls/../..",       "USB:/./../x", "USB://..//x", "USB:/a/../b",
+        "USB:calls/../../x",
+    };
+    char const* const within[] = {
+        "USB:", "USB:calls", "USB:/a..b", "USB:/..a/b../...", "USB:/./calls", "USB://calls//",
+    };
+    for (bool const mounted : {false, true}) {
+        SCOPED_TRACE(mounted ? "mounted" : "not mounted");
+        if (mounted) {
+            Configure({"sim storage mount USB"});
+        }
+        for (char const* const path : leaving) {
+            ExpectRefused({{std::string("orlo call-history directory ") + path,
+                            "warning: Orlo::Manager: failed to get directory info [0x89E40321]"}});
+        }
+        for (char const* const path : within) {
+            EXPECT_EQ(Configure({std::string("orlo call-history directory ") + path}),
+                      std::string("Orlo::Manager: set call history directory to ") + path + "\n");
+            EXPECT_THAT(Saved(), Contains(std::string("orlo call-history directory ") + path));
+        }
+    }
+    EXPECT_THAT(Log(), Not(HasSubstr("is not a path within its storage")));
 }
