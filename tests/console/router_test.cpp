@@ -1,5 +1,6 @@
 #include "console/toy_host.h"
 #include "support/failing_allocation.h"
+#include "support/module_test.h"
 
 #include <filesystem>
 #include <thread>
@@ -149,6 +150,19 @@ TEST(SavedModuleConfiguration, TakesNoValueThatWouldStopTheNextSave)
     host.Restart();
     EXPECT_EQ(host.StartMessages(), "");
     EXPECT_EQ(host.Run("show running-config"), configuration);
+}
+
+TEST_F(SavedConfiguration, ThatCannotBeWrittenIsNeverReportedAsDone)
+{
+    Given({"schedule night", "save"});
+    std::filesystem::remove(Root().Path("/etc/startup-config"));
+    std::filesystem::create_directories(Root().Path("/etc/startup-config/in-the-way"));
+    std::string const unable = "unable to write /etc/startup-config: Is a directory";
+
+    EXPECT_EQ(Run("save"), Error(unable));
+    EXPECT_EQ(Run("toy ask-for-save"), "");
+    EXPECT_EQ(CountOf(Root().Log(), "Console: " + unable), 2U);
+    EXPECT_EQ(CountOf(Root().Log(), "saved the configuration"), 1U);
 }
 
 TEST_F(SavedConfiguration, LastOfManySavesHoldsTheLastState)
