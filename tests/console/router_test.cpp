@@ -1,11 +1,13 @@
 #include "console/toy_host.h"
 #include "support/failing_allocation.h"
+#include "support/module_test.h"
 
 #include <filesystem>
 #include <thread>
 
 namespace {
 
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 using SavedConfiguration = ToyHost;
@@ -72,12 +74,95 @@ TEST_F(SavedConfiguration, IsNeverSavedIncomplete)
     EXPECT_EQ(Saved(), after);
 }
 
-TEST_F(SavedConfiguration, RefusesALineThatCouldNotBeReadBack)
+// A raw control byte is saved as \xNN, a bare backslash as \\, and a line typed in a mode or
+// through an old path is saved with its whole new path: the line that a save would write is
+// measured, not the one typed.
+TEST_F(SavedConfiguration, TakesOnlyWhatItCanReadBackOnceSaved)
 {
+    // Saved as `toy line 1 name "\x01...xx"`, 65536 bytes.
+    std::string const controls = std::string(16379, '\x01') + "xx";
     Given({"toy line 1", "save"});
-    EXPECT_EQ(Run("name " + std::string(20000, '\x01')), "");
-    EXPECT_THAT(Run("save"), HasSubstr("a line of \"toy line 1 name\" is too long"));
-    EXPECT_EQ(Saved(), "toy line 1\n");
+    EXPECT_EQ(Run("name " + controls), "");
+    Given({"exit", "save"});
+    std::string const saved = Saved();
+    ASSERT_EQ(saved.size(), std::string("toy line 1\n").size() + Command::Line::MAX_LENGTH + 1);
+
+    struct {
+        char const* mode;
+        std::string line;
+    } const cases[] = {
+        {"", "toy line 1 name " + controls + 'x'},
+        {"", "toy line 1 name " + std::string(40000, '\\')},
+        {"", "toy line " + std::string(17000, '\x7F')},
+        {"", "toy line " + std::string(17000, '\x7F') + " qos mark 1"},
+        {"toy line 1", "name " + std::string(Command::Line::MAX_LENGTH - 15, 'x')},
+        {"", "old line 1 title \"" + std::string(16380, '\x02') + '"'},
+        {"", "schedule " + std::string(17000, '\xFF')},
+        {"", "no schedule " + std::string(17000, '\xFF')},
+    };
+    for (auto const& [mode, line] : cases) {
+        ASSERT_LE(line.size(), Command::Line::MAX_LENGTH);
+        Given({mode});
+        EXPECT_EQ(Run(line), Error("the line would be longer than 65536 bytes once saved"))
+            << line.substr(0, 20);
+        EXPECT_EQ(Run("save"), "");
+        EXPECT_EQ(Saved(), saved);
+        Given({"exit"});
+    }
+
+    Restart();
+    EXPECT_EQ(StartMessages(), "");
+    EXPECT_EQ(Configuration(), saved);
+}
+
+// The module keeps a handset's IPUI, the history's filter text and a schedule's name as typed,
+// and each would be saved four times as long.
+TEST(SavedModuleConfiguration, TakesNoValueThatWouldStopTheNextSave)
+{
+    TestHost host({.module = TestHost::ModulePath()});
+    std::string const bytes(17000, '\xFF');
+    struct {
+        std::string refused;
+        std::vector<char const*> later;
+        char const* saved;
+    } const cases[] = {
+        {"orlo dect handset " + bytes,
+         {"orlo dect handset 0123456789", "name Kitchen", "exit"},
+         "\norlo dect handset 0123456789 name Kitchen\n"},
+        {"orlo call-history filter * * in " + bytes,
+         {"orlo call-history filter * * in Anna"},
+         "\norlo call-history filter * * in Anna\n"},
+        {"schedule " + bytes, {"schedule night"}, "schedule night\n"},
+    };
+    for (auto const& [refused, later, saved] : cases) {
+        EXPECT_EQ(host.Run(refused),
+                  "error: Console: the line would be longer than 65536 bytes once saved\n")
+            << saved;
+        for (char const* const line : later) {
+            EXPECT_THAT(host.Run(line), Not(ContainsRegex("error|warning"))) << line;
+        }
+        EXPECT_EQ(host.Run("save"), "") << saved;
+        EXPECT_THAT(host.Root().Read("/etc/startup-config"), HasSubstr(saved));
+    }
+    std::string const configuration = host.Run("show running-config");
+    EXPECT_EQ(host.Root().Read("/etc/startup-config"), configuration);
+
+    host.Restart();
+    EXPECT_EQ(host.StartMessages(), "");
+    EXPECT_EQ(host.Run("show running-config"), configuration);
+}
+
+TEST_F(SavedConfiguration, ThatCannotBeWrittenIsNeverReportedAsDone)
+{
+    Given({"schedule night", "save"});
+    std::filesystem::remove(Root().Path("/etc/startup-config"));
+    std::filesystem::create_directories(Root().Path("/etc/startup-config/in-the-way"));
+    std::string const unable = "unable to write /etc/startup-config: Is a directory";
+
+    EXPECT_EQ(Run("save"), Error(unable));
+    EXPECT_EQ(Run("toy ask-for-save"), "");
+    EXPECT_EQ(CountOf(Root().Log(), "Console: " + unable), 2U);
+    EXPECT_EQ(CountOf(Root().Log(), "saved the configuration"), 1U);
 }
 
 TEST_F(SavedConfiguration, LastOfManySavesHoldsTheLastState)

@@ -20,6 +20,39 @@ private:
     }
 };
 
+// Takes the arguments of `step`'s form, in order, as a saved line spells them: each one that
+// `values` gives is added to `step` and handed to `spell` with whether it must be quoted, up to the
+// first one that is not given.
+template <class Spell>
+class Composer final : public ArgumentVisitor {
+public:
+    Composer(Request const& values, Step& step, Spell const& spell)
+        : values_(values), step_(step), spell_(spell)
+    {}
+
+    bool LacksAnArgument() const { return lacks_; }
+
+private:
+    bool Visit(Argument::Base const& argument, bool required) override
+    {
+        bool const isKeyword = argument.kind == Argument::Base::Kind::KEYWORD;
+        bool const given = (isKeyword && required) || values_.Has(argument.name);
+        CString const value = isKeyword ? argument.name : values_.Get(argument.name);
+        if (!given || !step_.Add(argument.name, value)) {
+            lacks_ = required || given;
+            return false;
+        }
+        // An optional value that reads as a member would be taken for that member.
+        spell_(value, !required && step_.GetEntry().Find(value) != nullptr);
+        return true;
+    }
+
+    Request const& values_;
+    Step& step_;
+    Spell const& spell_;
+    bool lacks_ = false;
+};
+
 // The lines of one command, each followed by those of its members. Every fault is reported as an
 // error to the Status that the whole configuration is composed under.
 class Writer final : public Config {
@@ -49,8 +82,14 @@ public:
         Step step;
         step.Begin(origin_, step_.Outer(), step_.GetEntry(), no_);
         Check_(line_.Concat(path_, step.GetEntry().Name()));
-        Composer composer(*this, step);
+        auto const spell = [this](CString const& value, bool quoted) {
+            Check_(line_.Append(" ") && AppendWord(line_, value, quoted));
+        };
+        Composer composer(given_, step, spell);
         step.Describe(composer);
+        if (composer.LacksAnArgument()) {
+            Refuse_("lacks an argument");
+        }
 
         CString const prefix = no_ ? "no " : "";
         if (prefix.Length() + line_.Length() > Line::MAX_LENGTH) {
@@ -67,18 +106,21 @@ public:
     }
 
 private:
-    class Composer final : public ArgumentVisitor {
+    // What the command has given for the line in the making.
+    class Given final : public Request {
     public:
-        Composer(Writer& writer, Step& step) : writer_(writer), step_(step) {}
+        explicit Given(Writer const& writer) : writer_(writer) {}
+
+        bool No() const override { return writer_.no_; }
+        bool Has(CString const& name) const override
+        {
+            return writer_.values_.Has(name) || writer_.keywords_.Contains(name);
+        }
+        CString Get(CString const& name) const override { return writer_.values_[name]; }
+        Context const& ExecContext() const override { return writer_.origin_.ExecContext(); }
 
     private:
-        bool Visit(Argument::Base const& argument, bool required) override
-        {
-            return writer_.Compose_(step_, argument, required);
-        }
-
-        Writer& writer_;
-        Step& step_;
+        Writer const& writer_;
     };
 
     Writer(Request const& origin, Step const* outer, Entry const& entry, CString const& path,
@@ -111,24 +153,6 @@ private:
         WriteMembers(origin_, &step, line_, text_);
     }
 
-    bool Compose_(Step& step, Argument::Base const& argument, bool required)
-    {
-        bool const isKeyword = argument.kind == Argument::Base::Kind::KEYWORD;
-        bool const given =
-            isKeyword ? required || keywords_.Contains(argument.name) : values_.Has(argument.name);
-        CString const value = isKeyword ? argument.name : values_[argument.name];
-        if (!given || !step.Add(argument.name, value)) {
-            if (required || given) {
-                Refuse_("lacks an argument");
-            }
-            return false;
-        }
-
-        bool const readsAsMember = !required && step.GetEntry().Find(value) != nullptr;
-        Check_(line_.Append(" ") && AppendWord(line_, value, readsAsMember));
-        return true;
-    }
-
     void Refuse_(char const* reason) const
     {
         StatusLog(IDENT, Level::ERROR, "a line of \"%1%2\" %3", path_, step_.GetEntry().Name(),
@@ -153,9 +177,48 @@ private:
     StringVector keywords_;
     bool no_ = false;
     String line_;
+    Given const given_{*this};
 };
 
 } // namespace
+
+bool CanBeSaved(Step const& request)
+{
+    // Nothing of an action, nor of what lies below one, is saved.
+    Entry const* path[Entry::MAX_DEPTH] = {};
+    size_t depth = 0;
+    for (Entry const* entry = &request.GetEntry().Target();
+         entry != nullptr && depth < Entry::MAX_DEPTH; entry = entry->Group()) {
+        if (entry->HasFlag(UNSAVED)) {
+            return true;
+        }
+        path[depth++] = entry;
+    }
+
+    // The save composes the line along the path of the command itself, an old path's too, each
+    // group with the values that its members are given.
+    Origin const origin;
+    Step steps[Entry::MAX_DEPTH];
+    CString const prefix = request.No() ? "no " : "";
+    size_t length = prefix.Length();
+    auto const spell = [&length](CString const& value, bool quoted) {
+        length += 1 + WordLength(value, quoted);
+    };
+    for (size_t index = depth; index-- > 0;) {
+        Step const* const outer = index + 1 < depth ? &steps[index + 1] : nullptr;
+        steps[index].Begin(origin, outer, *path[index], index == 0 && request.No());
+        length += (outer != nullptr ? 1 : 0) + path[index]->Name().Length();
+        Composer composer(request, steps[index], spell);
+        steps[index].Describe(composer);
+    }
+
+    if (length > Line::MAX_LENGTH) {
+        StatusLog(IDENT, Level::ERROR, "the line would be longer than %1 bytes once saved",
+                  Line::MAX_LENGTH);
+        return false;
+    }
+    return true;
+}
 
 bool ComposeConfiguration(Request const& request, String& text)
 {

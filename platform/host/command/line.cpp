@@ -55,6 +55,30 @@ bool NeedsQuotes_(CString const& value)
     return value.Empty() || value == "no" || value == "?" || value[0] == '!' || IsOption_(value);
 }
 
+// Hands `value` as Line reads it back, piece by piece, to `take`, and says whether each was taken.
+template <class Take>
+bool SpellWord_(CString const& value, bool alwaysQuoted, Take const& take)
+{
+    if (!alwaysQuoted && !NeedsQuotes_(value)) {
+        return take(value);
+    }
+
+    bool good = take("\"");
+    for (CString rest = value; good && !rest.Empty();) {
+        size_t const length = PlainLength_(rest);
+        if (length != 0) {
+            good = take(rest.Sub(0, length));
+        } else if (rest[0] == '"' || rest[0] == '\\') {
+            good = take("\\") && take(rest.Sub(0, 1));
+        } else {
+            HexString const hex(uint16_t{static_cast<unsigned char>(rest[0])});
+            good = take("\\x") && take(hex.View().Sub(2));
+        }
+        rest = rest.Sub(std::max<size_t>(length, 1));
+    }
+    return good && take("\"");
+}
+
 } // namespace
 
 bool Line::Parse(CString const& text)
@@ -129,24 +153,18 @@ char const* Line::Split_()
 
 bool AppendWord(String& line, CString const& value, bool alwaysQuoted)
 {
-    if (!alwaysQuoted && !NeedsQuotes_(value)) {
-        return line.Append(value);
-    }
+    return SpellWord_(value, alwaysQuoted,
+                      [&](CString const& piece) { return line.Append(piece); });
+}
 
-    bool good = line.Append("\"");
-    for (CString rest = value; good && !rest.Empty();) {
-        size_t const length = PlainLength_(rest);
-        if (length != 0) {
-            good = line.Append(rest.Sub(0, length));
-        } else if (rest[0] == '"' || rest[0] == '\\') {
-            good = line.Append("\\", rest.Sub(0, 1));
-        } else {
-            HexString const hex(uint16_t{static_cast<unsigned char>(rest[0])});
-            good = line.Append("\\x", hex.View().Sub(2));
-        }
-        rest = rest.Sub(std::max<size_t>(length, 1));
-    }
-    return good && line.Append("\"");
+size_t WordLength(CString const& value, bool alwaysQuoted)
+{
+    size_t length = 0;
+    static_cast<void>(SpellWord_(value, alwaysQuoted, [&](CString const& piece) {
+        length += piece.Length();
+        return true;
+    }));
+    return length;
 }
 
 } // namespace Command

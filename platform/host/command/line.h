@@ -53,4 +53,7 @@ private:
 // Appends `value` in such a way that Line reads it back as one word without a meaning of its own.
 [[nodiscard]] bool AppendWord(String& line, CString const& value, bool alwaysQuoted = false);
 
+// How many bytes AppendWord would append; allocates nothing.
+size_t WordLength(CString const& value, bool alwaysQuoted = false);
+
 } // namespace Command

@@ -1,5 +1,6 @@
 #include "host/command/session.h"
 
+#include "host/command/configuration.h"
 #include "host/thread/thread.h"
 
 #include <utility>
@@ -140,6 +141,10 @@ void Session::Execute_(Answer& answer)
     }
     if (!last->IsAllowed()) {
         StatusLog(IDENT, Level::ERROR, "access denied");
+        return;
+    }
+    // What could not be read back once saved would stop every later save.
+    if (!CanBeSaved(*last)) {
         return;
     }
 
