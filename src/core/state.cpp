@@ -20,7 +20,8 @@ constexpr CString DECT_STATE_MESSAGES_[] = {
 
 ReturnT AttachDetails_(Xml::Node const& status)
 {
-    if (!FileSystem::File::Exists(ORLO_STATE_FILE_PATH)) {
+    // The daemon's report is a regular file that we may read; anything else in its place is none.
+    if (!FileSystem::File::IsReadable(ORLO_STATE_FILE_PATH)) {
         return StatusLog(IDENT, 0xCFFD0067, "there is no state file for reading");
     }
     Io::File file(ORLO_STATE_FILE_PATH);

@@ -1,5 +1,10 @@
 #include "module/scripted_test.h"
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -104,6 +109,28 @@ TEST_F(ServiceStatus, ARequestThatFailsLeavesTheWayFreeForTheNext)
         TakeRequest();
         Answer(status);
         EXPECT_THAT(answer.get(), HasSubstr(error));
+    }
+}
+
+TEST_F(ServiceStatus, AReportThatCannotBeReadIsNoStateFile)
+{
+    StartDaemon();
+    std::string const path = Root().Path(FILE);
+    auto const expectNone = [this] {
+        auto answer = RunAside("show orlo status");
+        TakeRequest();
+        Answer("success");
+        EXPECT_THAT(answer.get(), HasSubstr("there is no state file for reading [0xCFFD0067]"));
+    };
+
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    expectNone();
+    std::filesystem::remove(path);
+
+    if (geteuid() != 0) { // root reads a file whatever its mode
+        Root().Write(FILE, "one\n");
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        expectNone();
     }
 }
 

@@ -22,6 +22,18 @@ bool Stat_(CString const& path, struct stat& facts)
     return place && stat(place.CStr(), &facts) == 0;
 }
 
+bool StatRegular_(CString const& path, struct stat& facts)
+{
+    if (!Stat_(path, facts)) {
+        return false;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
 // Takes a temporary name for one writer. The lock on the file says that the name is in use, and
 // ends with its process: so what a killed host left behind is simply used again.
 Io::Descriptor Claim_(char const* path)
@@ -215,14 +227,20 @@ bool FileSystem::File::Exists(CString const& path)
     return Stat_(path, facts) && !S_ISDIR(facts.st_mode);
 }
 
+bool FileSystem::File::IsReadable(CString const& path)
+{
+    struct stat facts {};
+    if (!StatRegular_(path, facts)) {
+        return false;
+    }
+    Io::Root::Resolved const place(path);
+    return place && faccessat(AT_FDCWD, place.CStr(), R_OK, AT_EACCESS) == 0;
+}
+
 bool FileSystem::File::Size(CString const& path, uint64_t& size)
 {
     struct stat facts {};
-    if (!Stat_(path, facts)) {
-        return false;
-    }
-    if (!S_ISREG(facts.st_mode)) {
-        errno = EINVAL;
+    if (!StatRegular_(path, facts)) {
         return false;
     }
     size = static_cast<uint64_t>(facts.st_size);

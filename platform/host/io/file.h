@@ -74,7 +74,8 @@ private:
 // These allocate nothing, and leave the reason for a failure in errno.
 namespace FileSystem::File {
 
-bool Exists(CString const& path); // as anything but a directory
+bool Exists(CString const& path);     // as anything but a directory
+bool IsReadable(CString const& path); // a regular file that Io::File may open for reading
 [[nodiscard]] bool Size(CString const& path, uint64_t& size);
 bool Delete(CString const& path);
 
