@@ -114,6 +114,11 @@ TEST_F(FirmwareUpdate, AComplaintThatNamesNoImageStartsNothing)
         EXPECT_THAT(Log(), HasSubstr(message));
     }
     EXPECT_EQ(Upload("image"), "") << "an update is in progress";
+
+    // Nor does one that comes while an update runs; none of them is a fault of the module.
+    Complain();
+    EXPECT_THAT(Log(), HasSubstr("firmware update in progress [0xCFFD014C]"));
+    EXPECT_THAT(Log(), Not(HasSubstr("failed to handle a message")));
 }
 
 TEST_F(FirmwareUpdate, OnlyAWholeImageIsFlashed)

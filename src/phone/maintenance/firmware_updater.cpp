@@ -244,18 +244,18 @@ unsigned FirmwareUpdater::StartFxsFirmwareUpdate(Feedback const& report)
         "required version for HB-5211: %5",
         report["dongle"], report["found"], report[MODELS[0].field], report[MODELS[1].field],
         report[MODELS[2].field]);
-    return FAULT;
+    return HANDLED;
 }
 
 unsigned FirmwareUpdater::StartDownload_(Source_ const& source, CString const& version)
 {
     if (inProgress_) {
         Log(IDENT, source.busy, IN_PROGRESS_);
-        return FAULT;
+        return HANDLED;
     }
     if (!IsPlainVersion_(version)) {
         Log(IDENT, Level::WARNING, "invalid required firmware version: \"%1\"", version);
-        return FAULT;
+        return HANDLED;
     }
     Job_ job;
     if (!job.cloudPath.Concat(source.prefix, version, source.suffix)) {
@@ -267,6 +267,8 @@ unsigned FirmwareUpdater::StartDownload_(Source_ const& source, CString const& v
     return HANDLED;
 }
 
+// A complaint that names no image we can fetch, or that comes while an update runs, is the
+// daemon's news and is only logged. FAULT is kept for our own failures, which the host reports.
 unsigned FirmwareUpdater::OnFeedback(Feedback const& feedback)
 {
     static constexpr Route<FirmwareUpdater> ROUTES[] = {
@@ -306,7 +308,7 @@ unsigned FirmwareUpdater::OnFatal_(Feedback const& feedback)
         "Firmware not compatible for unknown dongle type, dongle reported: %1, current version "
         "reported: %2",
         feedback["dongle"], feedback["found"]);
-    return FAULT;
+    return HANDLED;
 }
 
 void FirmwareUpdater::OnDbKey_(Event::DbKey const& event)
