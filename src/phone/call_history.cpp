@@ -4,6 +4,8 @@
 #include "host/io/file.h"
 #include "phone/vcard.h"
 
+#include <cerrno>
+
 namespace Orlo {
 namespace {
 
@@ -82,12 +84,14 @@ CallHistory::CallHistory(Rpc const& rpc)
     timer_.Set(MEMORY_JOURNAL_PERIOD_);
 }
 
+// The daemon has been stopped by now, so what it wrote late is all there is.
 CallHistory::~CallHistory()
 {
     Lock const lock(mutex_);
 
     FeedbackListener::Unregister();
     timer_.Cancel();
+    DeleteLateExports_(true);
 }
 
 StringTable CallHistory::SortFields()
@@ -110,8 +114,16 @@ void CallHistory::SetReady(bool ready)
     if (ready) {
         PushDirectory_().Ignore();
     } else {
-        FinishExports_(std::nullopt, Export_::StateT::STOPPED);
+        for (Export_& record : exports_) {
+            if (record.waiters > 0 && record.state == Export_::StateT::PENDING) {
+                record.state = Export_::StateT::STOPPED;
+                mutex_.Broadcast();
+            }
+        }
     }
+    // A daemon that is about to go may still write; one that has reported its start has a
+    // predecessor that is gone, and what that one owed will never come.
+    DeleteLateExports_(ready);
     ready_ = ready;
 }
 
@@ -362,23 +374,33 @@ ReturnT CallHistory::ExportToCsv(CString const& path)
         checked.Failed()) {
         return checked;
     }
-    bool const requested = nullptr != exports_.FindIf([&path](Export_ const& other) {
-        return other.state == PENDING && other.path == path;
+    // One that the daemon is writing for somebody else will do; one that nobody waits for any
+    // more may never come.
+    Export_* record = exports_.FindIf([&path](Export_ const& other) {
+        return other.waiters > 0 && other.state == PENDING && other.path == path;
     });
-    String command;
-    Export_* const record = command.Concat("copy_history_csv \"", path, "\"")
-                                ? exports_.Append(New<Export_>(Export_{path}))
-                                : nullptr;
     if (record == nullptr) {
-        return StatusLog(IDENT, 0xCFFE031C);
+        String command;
+        std::unique_ptr<Export_> fresh = New<Export_>();
+        record = fresh != nullptr && fresh->path.Assign(path) &&
+                         command.Concat("copy_history_csv \"", path, "\"")
+                     ? exports_.Append(std::move(fresh))
+                     : nullptr;
+        if (record == nullptr) {
+            return StatusLog(IDENT, 0xCFFE031C);
+        }
+        if (rpc_.SendCommand(command).Failed()) {
+            record->state = FAILED;
+            record->owed = false;
+        }
     }
 
-    if (!requested && rpc_.SendCommand(command).Failed()) {
-        record->state = FAILED;
-    }
+    ++record->waiters;
     mutex_.Wait(EXPORT_TIMEOUT_, [record] { return record->state != PENDING; });
     Export_::StateT const state = record->state;
-    exports_.Remove(record);
+    if (--record->waiters == 0 && !record->owed) {
+        exports_.Remove(record);
+    }
 
     if (state == PENDING) {
         return StatusLog(IDENT, 0x89E600B3, "failed to copy_history_csv to %1: timed out", path);
@@ -389,14 +411,45 @@ ReturnT CallHistory::ExportToCsv(CString const& path)
     return StatusLog(IDENT, 0x0FFF034C);
 }
 
-// Those to one path, or all of them.
-void CallHistory::FinishExports_(std::optional<CString> const& path, Export_::StateT state)
+// The daemon reports in the order it was asked, so a report is for the oldest command to its path.
+void CallHistory::OnExportReport_(CString const& path, Export_::StateT state)
 {
-    for (Export_& record : exports_) {
-        if (record.state == Export_::StateT::PENDING && (!path || record.path == *path)) {
-            record.state = state;
-            mutex_.Broadcast();
+    Export_* const record =
+        exports_.FindIf([&path](Export_ const& each) { return each.owed && each.path == path; });
+    if (record == nullptr) {
+        return;
+    }
+    record->owed = false;
+    if (record->waiters == 0) {
+        DeleteLateFile_(record->path);
+        exports_.Remove(record);
+    } else if (record->state == Export_::StateT::PENDING) {
+        record->state = state;
+        mutex_.Broadcast();
+    }
+}
+
+// Of the exports that nobody waits for. `forget` when no daemon owes them a report any more.
+void CallHistory::DeleteLateExports_(bool forget)
+{
+    exports_.RemoveIf([this, forget](Export_& record) {
+        if (record.waiters > 0) {
+            record.owed = record.owed && !forget;
+            return false;
         }
+        DeleteLateFile_(record.path);
+        return forget;
+    });
+}
+
+// Unless it is also the file of an export that is waited for, which the daemon is yet to write.
+void CallHistory::DeleteLateFile_(CString const& path) const
+{
+    bool const waited = nullptr != exports_.FindIf([&path](Export_ const& each) {
+        return each.waiters > 0 && each.path == path;
+    });
+    if (!waited && !FileSystem::File::Delete(path) && errno != ENOENT) {
+        Log(IDENT, Level::ERROR, "unable to delete a late call history export: %1", path);
     }
 }
 
@@ -495,8 +548,9 @@ unsigned CallHistory::OnHistoryEvent_(Feedback const& feedback)
     if (feedback["status"] == "changed") {
         ++revision_;
     } else if (feedback["status"] == "csv") {
-        FinishExports_(feedback["file"], feedback["result"] == "success" ? Export_::StateT::WRITTEN
-                                                                         : Export_::StateT::FAILED);
+        OnExportReport_(feedback["file"], feedback["result"] == "success"
+                                              ? Export_::StateT::WRITTEN
+                                              : Export_::StateT::FAILED);
     }
     return HANDLED;
 }

@@ -58,7 +58,9 @@ public:
     ReturnT ImportPhonebook(CString const& vcardPath, CString const& mode) const;
 
     // Waits up to 15 s for the daemon to write the file. A daemon that is not ready has nothing to
-    // export, and the file stays as it is.
+    // export, and the file stays as it is. When the wait ends before the daemon's report, the
+    // caller deletes the file as it would anyway, and whatever the daemon writes there afterwards
+    // is deleted here: when the daemon reports it, or goes, or this object goes.
     ReturnT ExportToCsv(CString const& path);
 
     // Queries. An empty offset means the first record, an empty count all of them.
@@ -79,17 +81,23 @@ private:
         String text;
     };
 
-    // Each waiter has a record of its own, and removes it.
+    // One per command sent, in the order sent, which is the order of the daemon's reports. Its
+    // waiters share it; the last one to leave removes it, unless the daemon still owes its report.
+    // Then it stays, without waiters, for what the daemon writes late to be deleted.
     struct Export_ {
         enum class StateT { PENDING, WRITTEN, STOPPED, FAILED };
 
-        CString path;
+        String path;
         StateT state = StateT::PENDING;
+        unsigned waiters = 0;
+        bool owed = true; // the daemon that was sent it has not reported on it yet
     };
 
     ReturnT PushDirectory_();
     [[nodiscard]] bool GetJournalPath_(String& path) const;
-    void FinishExports_(std::optional<CString> const& path, Export_::StateT state);
+    void OnExportReport_(CString const& path, Export_::StateT state);
+    void DeleteLateExports_(bool forget);
+    void DeleteLateFile_(CString const& path) const;
     unsigned OnHistoryEvent_(Feedback const& feedback);
     void OnTimer_();
 

@@ -1,6 +1,7 @@
 #include "module/scripted_test.h"
 
 #include <filesystem>
+#include <functional>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -363,4 +364,60 @@ TEST_F(History, ADirectoryThatLeavesItsStorageIsRefusedWhetherMountedOrNot)
         }
     }
     EXPECT_THAT(Log(), Not(HasSubstr("is not a path within its storage")));
+}
+
+// On a router /tmp is memory, so whatever the daemon writes for a caller that has given up must go.
+TEST_F(HistoryExport, ACopyThatComesAfterItsWaitIsDeleted)
+{
+    auto const timeOut = [this](std::string const& path) {
+        EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+        Clock().Advance(15000ms);
+        ExpectFailure(path, ": timed out [0x89E600B3]");
+    };
+    struct {
+        char const* how;
+        std::function<void(std::string const&)> endWait;
+        std::function<void(std::string const&)> afterwards; // once the daemon has written it
+    } const cases[] = {
+        {"reported after the time-out", timeOut,
+         [this](std::string const& path) { Report(path, "success"); }},
+        {"reported as failed after a restart was called for",
+         [this](std::string const& path) {
+             Configure({"orlo call-history length 600"});
+             ExpectFailure(path, " [0x89E600B2]");
+         },
+         [this](std::string const& path) { Report(path, "no space"); }},
+        {"by a daemon that then ends without a word", timeOut,
+         [this](std::string const&) { EXPECT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1)); }},
+        {"while the module is unloaded", timeOut, [this](std::string const&) { Stop(); }},
+    };
+    for (auto const& [how, endWait, afterwards] : cases) {
+        Restart();
+        StartDaemon();
+        std::string const path = Begin();
+        endWait(path);
+        Root().Write(path, "calls\n");
+        afterwards(path);
+        EXPECT_TRUE(Eventually([&] { return !Root().Exists(path); })) << how;
+    }
+}
+
+TEST_F(HistoryExport, ALateCopyLeavesTheNextExportAlone)
+{
+    StartDaemon();
+    std::string const late = Begin();
+    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+    Clock().Advance(15000ms);
+    ExpectFailure(late, ": timed out [0x89E600B3]");
+
+    std::string const next = Begin();
+    Root().Write(late, "old calls\n");
+    Report(late, "success");
+    EXPECT_FALSE(Root().Exists(late));
+    EXPECT_TRUE(Clock().WaitForSleeper(15000ms)) << "the next export still waits";
+    EXPECT_EQ(Root().Read(next), "calls\n");
+
+    Report(next, "success");
+    EXPECT_THAT(answer_.get(), testing::Not(HasSubstr("[0x")));
+    EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
 }
