@@ -46,6 +46,14 @@ namespace {
 
 enum { DND_, FORWARD_, FORWARD_IF_BUSY_, FORWARD_IF_TIMEOUT_ };
 
+// A run over the bindings goes on past a failure, which has said what it is, and answers the first.
+void KeepFirstFailure_(ReturnT& kept, ReturnT const& result)
+{
+    if (!kept.Failed() && result.Failed()) {
+        kept = result;
+    }
+}
+
 } // namespace
 
 ReturnT Sip::SetDndSchedule(CString const& id, CString const& schedule)
@@ -186,20 +194,23 @@ ReturnT Sip::ApplySchedule_(Binding_ const& binding, Line const& line, ParamStat
     return {};
 }
 
+// A schedule that is gone leaves the others to be synchronised all the same.
 ReturnT Sip::OnInit() const
 {
     Lock const lock(mutex_);
 
+    ReturnT failure;
     for (Line const& line : lines_) {
         for (Binding_ const& binding : BINDINGS_) {
             String const& schedule = line.*binding.schedule;
             if (!schedule.Empty() && !schedules_.SynSchedule(schedule)) {
-                return StatusLog(IDENT, binding.lostSchedule, "no such %3 schedule for line %1: %2",
-                                 line.id, schedule, binding.setting);
+                KeepFirstFailure_(failure, StatusLog(IDENT, binding.lostSchedule,
+                                                     "no such %3 schedule for line %1: %2", line.id,
+                                                     schedule, binding.setting));
             }
         }
     }
-    return StatusLog(IDENT, 0x0FFF0B58);
+    return failure.Failed() ? failure : StatusLog(IDENT, 0x0FFF0B58);
 }
 
 ReturnT Sip::OnSchedule(CString const& schedule, bool started)
@@ -209,18 +220,20 @@ ReturnT Sip::OnSchedule(CString const& schedule, bool started)
     Lock const lock(mutex_);
 
     bool used = false;
+    ReturnT failure;
     for (Line const& line : lines_) {
         for (Binding_ const& binding : BINDINGS_) {
             if (schedule.Empty() || line.*binding.schedule != schedule) {
                 continue;
             }
             used = true;
-            ReturnT const applied =
-                ApplySchedule_(binding, line, started ? ParamStateT_::IN_FORCE : ParamStateT_::OFF);
-            if (applied.Failed()) {
-                return applied;
-            }
+            KeepFirstFailure_(failure,
+                              ApplySchedule_(binding, line,
+                                             started ? ParamStateT_::IN_FORCE : ParamStateT_::OFF));
         }
+    }
+    if (failure.Failed()) {
+        return failure;
     }
     if (!used) {
         return ReturnT(SWITCHED); // most of a router's schedules have nothing to do with phones

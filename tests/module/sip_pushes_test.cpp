@@ -1,9 +1,31 @@
+#include "host/event/dispatcher.h"
+#include "host/event/events.h"
 #include "module/scripted_test.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+
+// Keeps everything that is raised or arrives meanwhile from being delivered, behind an event that
+// waits for this object's lock.
+class HeldEvents {
+public:
+    HeldEvents() : lock_(mutex_)
+    {
+        EXPECT_TRUE(Event::Subscribe(IDENT, Event::Bind<&HeldEvents::On_>(*this, mutex_)));
+        Event::Raise(std::make_unique<Event::DbKey>());
+    }
+    ~HeldEvents() { Event::Unsubscribe(IDENT); }
+
+private:
+    static constexpr CString IDENT = "HeldEvents";
+
+    void On_(Event::DbKey const& /*event*/) {}
+
+    Mutex mutex_{1};
+    Lock const lock_;
+};
 
 // What reaches a running daemon as commands, which name a line by its position.
 class SipPushes : public ScriptedTest {
@@ -244,4 +266,46 @@ TEST_F(SipPushes, ANumberThatWouldPassForTwoArgumentsIsNotSent)
     EXPECT_THAT(Run("no forward-if-timeout-schedule"),
                 HasSubstr("failed to set forward-if-timeout for line b on schedule [0x89E5017A]"));
     EXPECT_THAT(Pushed(), IsEmpty());
+}
+
+// Each of the two numbers would pass for two arguments, and line a's comes before line b's dnd.
+TEST_F(SipPushes, ABindingThatCannotBeSwitchedHoldsUpNoOther)
+{
+    Configure({"orlo sip a forward-if-timeout \"555 1\" 20",
+               "orlo sip a forward-if-timeout-schedule night", "dnd", "dnd-schedule night",
+               "forward-if-timeout \"555 2\" 20", "forward-if-timeout-schedule night",
+               "sim schedule night start"});
+    auto const failures = [this] {
+        return std::pair{CountOf(Log(), "failed to set forward-if-timeout for line a on schedule"),
+                         CountOf(Log(), "failed to set forward-if-timeout for line b on schedule")};
+    };
+
+    // For a new daemon each of the three bindings has the schedule synchronised.
+    LaunchDaemon();
+    ReportStarted();
+    EXPECT_THAT(Pushed(), ElementsAre("set_dnd line1 1", "set_dnd line1 1", "set_dnd line1 1"));
+    EXPECT_EQ(failures(), std::pair(size_t{3}, size_t{3}));
+
+    EXPECT_THAT(Pushed({"sim schedule night stop"}),
+                ElementsAre("set_fwd_timeout line0", "set_dnd line1 0", "set_fwd_timeout line1"));
+    EXPECT_THAT(Pushed({"sim schedule night start"}), ElementsAre("set_dnd line1 1"));
+    EXPECT_EQ(failures(), std::pair(size_t{4}, size_t{4}));
+    EXPECT_THAT(Run("show running-config"), HasSubstr("forward-if-timeout \"555 1\" 20"));
+}
+
+// The schedule goes while the new daemon's end of start-up waits to be handled.
+TEST_F(SipPushes, AScheduleThatIsGoneLeavesTheOthersToBeSynchronised)
+{
+    Configure({"schedule gone", "orlo sip a dnd", "orlo sip a dnd-schedule gone", "dnd",
+               "dnd-schedule night"});
+    LaunchDaemon();
+    Send("status", {{"system", "runtime"}, {"tel_serial", SERIAL}});
+    {
+        HeldEvents const held;
+        daemon_.Send("event", {{"system", "init"}, {"status", "stopped"}});
+        Event::FeedbackBarrier const barrier;
+        EXPECT_FALSE(GetRouter().GetServices().schedules->Remove("gone").Failed());
+    }
+    EXPECT_THAT(Pushed(), ElementsAre("set_dnd line0 1", "set_dnd line1 0"));
+    EXPECT_THAT(Log(), HasSubstr("no such dnd schedule for line a: gone"));
 }
