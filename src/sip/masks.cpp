@@ -2,6 +2,8 @@
 #include "phone/fxs.h"
 #include "sip/line.h"
 
+#include <utility>
+
 // A line's masks say which phones ring for it and which may call through it. They reach the daemon
 // only as commands, never through its file.
 namespace Orlo {
@@ -100,11 +102,15 @@ ReturnT Sip::ClrHandset(CString const& phone)
     return knownToDaemon ? ApplyPhoneMask_(CString::Nil()) : StatusLog(IDENT, 0x0FFF0823);
 }
 
+// It is told so as the kind of adapter changes. The handsets' numbers are those that the daemon of
+// the adapter before gave, and they stop being anybody's: a DECT adapter's daemon reports its own.
 void Sip::SetFxsEnabled(bool enabled)
 {
     Lock const lock(mutex_);
 
-    fxsEnabled_ = enabled;
+    if (std::exchange(fxsEnabled_, enabled) != enabled) {
+        handsetNumbers_.Clear();
+    }
 }
 
 ReturnT Sip::ApplyPhoneMask_(CString const& id) const

@@ -204,6 +204,49 @@ TEST_F(Adapters, TheHandsetsOfAnUnpluggedDectAdapterAreNotThoseOfTheFxsAdapterAf
     EXPECT_TRUE(Shows("show dashboard", "DECT_HANDSETS 0"));
 }
 
+// Each daemon numbers the handsets of its own adapter, and an FXS adapter has none.
+TEST_F(Adapters, AHandsetIsAPhoneOnlyForTheDaemonOfItsAdapter)
+{
+    std::string const ipui = "0011223344";
+    StartOn(DECT);
+    ReportHandset(ipui, 3);
+    Configure({"orlo sip a", "incoming-mask " + ipui, "incoming-mask 1"});
+
+    struct {
+        UsbDevice from, to;
+        std::optional<unsigned> number; // of the handset, as the new daemon reports it
+        std::string mask, answer;
+    } const cases[] = {
+        {DECT, FXS, {}, "set_in_mask line0 A", "phone \"" + ipui + "\" not found"},
+        {FXS, DECT, 4, "set_in_mask line0 4", "failed to try_dial 123 via " + ipui + ": timed out"},
+    };
+    size_t runs = 1;
+    for (auto const& [from, to, number, mask, answer] : cases) {
+        SCOPED_TRACE(mask);
+        Remove(from);
+        ReportUsbError(); // the first of an FXS adapter is passed over
+        ReportUsbError();
+        ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
+        Add(to);
+        ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, ++runs));
+        if (number) {
+            ReportHandset(ipui, *number); // during its start-up
+        }
+        ReportStarted();
+        ReportLine(0);
+        EXPECT_THAT(daemon_.TakeCommands(), testing::Contains(mask));
+
+        std::future<std::string> tried = RunAside("show orlo try-dial " + ipui + " 123");
+        if (tried.wait_for(number ? 0s : 30s) != std::future_status::ready) {
+            EXPECT_TRUE(Clock().WaitForSleeper(2000ms));
+            Clock().Advance(2000ms);
+        }
+        EXPECT_THAT(tried.get(), HasSubstr(answer));
+        std::vector<std::string> const sent = number ? Lines{"try_dial 4 123"} : Lines{};
+        EXPECT_EQ(daemon_.TakeCommands(), sent);
+    }
+}
+
 TEST_F(Adapters, AUsbErrorThatComesAfterAQuickReplugDoesNotKeepTheServiceDown)
 {
     StartOn(DECT);
