@@ -109,7 +109,13 @@ bool Router::Boot()
             Save();
         }
     }
-    return RaiseEvent(New<Event::SystemReady>());
+    if (!RaiseEvent(New<Event::SystemReady>())) {
+        return false;
+    }
+    // Until then the module takes each command for part of the saved configuration, so nobody is
+    // to type one before it knows.
+    Event::Flush();
+    return true;
 }
 
 void Router::Save()

@@ -55,7 +55,8 @@ public:
     Core::Module::Object* Load(std::string const& library);
 
     // Initialises the module, if there is one, replays the saved configuration and raises
-    // system-ready. Saved lines that are refused are reported, but are no reason to fail.
+    // system-ready, and returns once that is delivered. Saved lines that are refused are reported,
+    // but are no reason to fail.
     [[nodiscard]] bool Boot();
 
     void Save();

@@ -231,6 +231,15 @@ TEST(Start, HalfInitialisedModuleLeavesNothingBehind)
     EXPECT_EQ(host.Run("old line 1 id"), "<1>\n");
 }
 
+// Until the module has seen system-ready it takes a command for part of the saved configuration.
+TEST(Start, EndsOnceSystemReadyIsDelivered)
+{
+    TestHost host(
+        {.module = TOY_MODULE, .startupConfig = "toy line 1 name saved\n", .boot = false});
+    ASSERT_TRUE(host.Boot());
+    EXPECT_THAT(host.Root().Log(), HasSubstr("ready with saved"));
+}
+
 TEST_F(HostCommands, SimulationReturnsOnceItsEventIsDelivered)
 {
     Given({"schedule night"});
