@@ -13,6 +13,10 @@ constexpr Time::Span DEFAULT_QUERY_TIMEOUT_ = 5000ms;
 constexpr Time::Span CHECK_TIMEOUT_ = 5000ms;
 constexpr size_t TOKEN_LENGTH_MAX_ = 256;
 
+// A check that did not start or did not end says nothing of the value.
+constexpr ReturnT CHECK_NOT_RUN_(0xCFFD01AD);
+constexpr ReturnT CHECK_TIMED_OUT_(0xCFFD01BE);
+
 ReturnT Send_(CString const& command)
 {
     Io::UnixDgramSocket socket(Rpc::INPUT_SOCKET);
@@ -73,16 +77,40 @@ ReturnT Rpc::SyntaxCheck(CString const& value, CheckT kind, bool& valid)
     }
     auto const outcome = process.Execute(CHECK_TIMEOUT_);
     if (outcome.timedOut) {
-        return StatusLog(IDENT, 0xCFFD01BE);
+        return StatusLog(IDENT, CHECK_TIMED_OUT_.Code());
     }
     if (outcome.interrupted) {
         return StatusLog(IDENT, 0xCFFD01C3);
     }
     if (outcome.exitCode < 0) {
-        return StatusLog(IDENT, 0xCFFD01AD); // a check that never ran says nothing of the value
+        return StatusLog(IDENT, CHECK_NOT_RUN_.Code()); // it could not start, or it crashed
     }
     valid = outcome.exitCode == 0;
     return StatusLog(IDENT, 0x0FFF01C8);
+}
+
+ReturnT Rpc::CheckValue(CString const& value, CheckT kind, bool& valid)
+{
+    PhaseT_ phase = phase_.load();
+    if (phase != PhaseT_::REPLAY_UNCHECKED) {
+        ReturnT const checked = SyntaxCheck(value, kind, valid);
+        if (phase == PhaseT_::READY || (checked != CHECK_NOT_RUN_ && checked != CHECK_TIMED_OUT_)) {
+            return checked;
+        }
+        // The value belongs to the replay all the same; the phase moves on unless the host has
+        // become ready meanwhile.
+        phase_.compare_exchange_strong(phase, PhaseT_::REPLAY_UNCHECKED);
+    }
+    valid = true;
+    StatusLog(IDENT, Level::WARNING,
+              "the daemon's syntax check could not run: %1 \"%2\" kept unchecked",
+              kind == CheckT::SUBSTITUTE ? "substitute" : "digit map", value);
+    return StatusLog(IDENT, 0x0FFF01CD);
+}
+
+void Rpc::OnSystemReady()
+{
+    phase_.store(PhaseT_::READY);
 }
 
 ReturnT Rpc::SendCommand(CString const& command) const

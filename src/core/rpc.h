@@ -6,6 +6,8 @@
 #include "host/thread/mutex.h"
 #include "host/values/string_vector.h"
 
+#include <atomic>
+
 namespace Orlo {
 
 // The only way to the daemon: commands as datagrams, queries over its stream socket.
@@ -31,6 +33,13 @@ public:
     // Has the daemon's executable judge a value. A value that it rejects is a successful check.
     static ReturnT SyntaxCheck(CString const& value, CheckT kind, bool& valid);
 
+    // The same for a value that is to be stored. Until the host is ready it is replaying the saved
+    // configuration, whose values were checked when they were saved: one whose check cannot run
+    // is kept unchecked, as refusing it would lose it at the next save. After one such check the
+    // replay starts the checker no more, so that one that hangs costs the start one time-out.
+    ReturnT CheckValue(CString const& value, CheckT kind, bool& valid);
+    void OnSystemReady(); // the replay is over
+
     ReturnT SendCommand(CString const& command) const; // refused while the daemon is not ready
     ReturnT SendCommandQueued(CString const& command); // held while it is not ready
     ReturnT SendCommandIfReady(CString const& command) const; // dropped while it is not ready
@@ -54,6 +63,11 @@ private:
     ReturnT SendLast_(CString const& command);
     ReturnT Query_(QueryKind_ const& kind, CString const& command, StringTable fields,
                    size_t maxLine, Xml::Node const& node, Time::Span timeout) const;
+
+    enum class PhaseT_ { REPLAY, REPLAY_UNCHECKED, READY };
+
+    // Apart from the lock, as a check runs for seconds, and a query holds the lock as long.
+    std::atomic<PhaseT_> phase_{PhaseT_::REPLAY};
 
     Mutex mutex_{145};
     bool ready_ = false; // guarded by mutex_

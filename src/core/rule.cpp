@@ -11,7 +11,7 @@ namespace {
 constexpr CString IDENT = "Orlo::Rule";
 constexpr char const* INVALID_ = "Rule %1 is invalid";
 
-std::unique_ptr<Rule const> Make_(RuleRow const& row)
+std::unique_ptr<Rule const> Make_(RuleRow const& row, Rpc* checker)
 {
     switch (row.kind) {
     case RuleRow::Kind::BOOL:
@@ -25,7 +25,7 @@ std::unique_ptr<Rule const> Make_(RuleRow const& row)
         return New<RuleUInt>(row.texts, static_cast<uint32_t>(row.min),
                              static_cast<uint32_t>(row.max));
     case RuleRow::Kind::STR:
-        return New<RuleStr>(row.texts, row.limits);
+        return New<RuleStr>(row.texts, row.limits, checker);
     case RuleRow::Kind::LIST:
         return New<RuleList>(row.texts, row.items);
     }
@@ -100,7 +100,9 @@ ReturnT RuleStr::Check(CString const& value) const
     bool valid =
         Rpc::IsSafeArgument(value, limits_.quoted ? Rpc::ArgumentT::QUOTED : Rpc::ArgumentT::LAST);
     if (valid && limits_.check != Rpc::CheckT::NONE &&
-        Rpc::SyntaxCheck(value, limits_.check, valid).Failed()) {
+        (checker_ != nullptr ? checker_->CheckValue(value, limits_.check, valid)
+                             : Rpc::SyntaxCheck(value, limits_.check, valid))
+            .Failed()) {
         return StatusLog(IDENT, 0xCFFD0075);
     }
     return valid ? StatusLog(IDENT, 0x0FFF0081)
@@ -120,10 +122,10 @@ bool AddRule_(RuleTable& table, std::unique_ptr<Rule const> rule)
     return table.Append(std::move(rule)) != nullptr;
 }
 
-bool AddRules_(RuleTable& table, std::span<RuleRow const> rows)
+bool AddRules_(RuleTable& table, std::span<RuleRow const> rows, Rpc* checker)
 {
     for (RuleRow const& row : rows) {
-        if (!AddRule_(table, Make_(row))) {
+        if (!AddRule_(table, Make_(row, checker))) {
             return false;
         }
     }

@@ -92,12 +92,16 @@ public:
         Rpc::CheckT check = Rpc::CheckT::NONE;
     };
 
-    RuleStr(Texts const& texts, Limits const& limits) : Rule(texts), limits_(limits) {}
+    // `checker` runs the syntax check; without one it is as strict as once the host is ready.
+    RuleStr(Texts const& texts, Limits const& limits, Rpc* checker = nullptr)
+        : Rule(texts), limits_(limits), checker_(checker)
+    {}
 
     ReturnT Check(CString const& value) const override;
 
 private:
     Limits limits_;
+    Rpc* checker_;
 };
 
 class RuleList final : public Rule {
@@ -159,7 +163,9 @@ constexpr RuleRow List(Rule::Texts const& texts, StringTable items)
 using RuleTable = AutoPVector<Rule const>;
 
 [[nodiscard]] bool AddRule_(RuleTable& table, std::unique_ptr<Rule const> rule);
-[[nodiscard]] bool AddRules_(RuleTable& table, std::span<RuleRow const> rows);
+// `checker` is for the rules with a syntax check.
+[[nodiscard]] bool AddRules_(RuleTable& table, std::span<RuleRow const> rows,
+                             Rpc* checker = nullptr);
 Rule const* Find_(RuleTable const& table, CString const& name);
 
 } // namespace Orlo

@@ -130,6 +130,7 @@ void Manager::DropHandsetRecords_(uint32_t failure)
 
 void Manager::OnSystemReady_(Event::SystemReady const& /*event*/)
 {
+    rpc_.OnSystemReady(); // what is typed from now on is no saved value
     if (Publish_(DECT_PLUGGED_KEY_, dongleType_ == DongleTypeT::DECT ? 1 : 0, 0xCFFD1AD4)) {
         Publish_(DECT_HANDSETS_KEY_, handsetStatus_.Size(), 0xCFFD1AD4);
     }

@@ -42,7 +42,7 @@ auto HasIndex_(uint32_t index)
     return [index](CadenceRule_ const& rule) { return rule.index == index; };
 }
 
-ReturnT CheckRule_(CString const& id, CString const& cadence, CString const& digitMap)
+ReturnT CheckRule_(Rpc& rpc, CString const& id, CString const& cadence, CString const& digitMap)
 {
     if (IndexOf(Phone::CADENCE_IDS, cadence) == CString::NOT_FOUND) {
         return StatusLog(Sip::IDENT, 0x89E5003F,
@@ -50,7 +50,7 @@ ReturnT CheckRule_(CString const& id, CString const& cadence, CString const& dig
                          cadence);
     }
     bool valid = !digitMap.HasControl();
-    if (valid && Rpc::SyntaxCheck(digitMap, Rpc::CheckT::DIGIT_MAP, valid).Failed()) {
+    if (valid && rpc.CheckValue(digitMap, Rpc::CheckT::DIGIT_MAP, valid).Failed()) {
         return StatusLog(Sip::IDENT, 0x89E50040,
                          "failed to set SIP %1 cadence rule, failed to check digitmap", id);
     }
@@ -72,7 +72,7 @@ ReturnT Sip::SetCadenceRule(CString const& id, CString const& rule, CString cons
     CadenceRule_ fresh{};
     ReturnT checked = ParseAddress_(line, id, rule, SET_, fresh.index);
     if (!checked.Failed()) {
-        checked = CheckRule_(id, cadence, digitMap);
+        checked = CheckRule_(rpc_, id, cadence, digitMap);
     }
     if (checked.Failed()) {
         return checked;

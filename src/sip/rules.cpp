@@ -134,7 +134,7 @@ bool Sip::BuildCommonRules_()
 
 bool Sip::BuildLineRules_()
 {
-    return AddRules_(lineRules_, LINE_RULES_) &&
+    return AddRules_(lineRules_, LINE_RULES_, &rpc_) &&
            AddRule_(lineRules_, New<RuleSelectionId_>(lines_)) && AddRules_(lineRules_, QOS_RULES_);
 }
 
