@@ -89,7 +89,7 @@ ReturnT Rpc::SyntaxCheck(CString const& value, CheckT kind, bool& valid)
     return StatusLog(IDENT, 0x0FFF01C8);
 }
 
-ReturnT Rpc::CheckValue(CString const& value, CheckT kind, bool& valid)
+ReturnT Rpc::CheckValue(CString const& what, CString const& value, CheckT kind, bool& valid)
 {
     PhaseT_ phase = phase_.load();
     if (phase != PhaseT_::REPLAY_UNCHECKED) {
@@ -103,8 +103,7 @@ ReturnT Rpc::CheckValue(CString const& value, CheckT kind, bool& valid)
     }
     valid = true;
     StatusLog(IDENT, Level::WARNING,
-              "the daemon's syntax check could not run: %1 \"%2\" kept unchecked",
-              kind == CheckT::SUBSTITUTE ? "substitute" : "digit map", value);
+              "the daemon's syntax check could not run: %1 \"%2\" kept unchecked", what, value);
     return StatusLog(IDENT, 0x0FFF01CD);
 }
 

@@ -33,11 +33,12 @@ public:
     // Has the daemon's executable judge a value. A value that it rejects is a successful check.
     static ReturnT SyntaxCheck(CString const& value, CheckT kind, bool& valid);
 
-    // The same for a value that is to be stored. Until the host is ready it is replaying the saved
-    // configuration, whose values were checked when they were saved: one whose check cannot run
-    // is kept unchecked, as refusing it would lose it at the next save. After one such check the
-    // replay starts the checker no more, so that one that hangs costs the start one time-out.
-    ReturnT CheckValue(CString const& value, CheckT kind, bool& valid);
+    // The same for a value of `what` that is to be stored. Until the host is ready it is replaying
+    // the saved configuration, whose values were checked when they were saved: one whose check
+    // cannot run is kept unchecked, as refusing it would lose it at the next save. After one such
+    // check the replay starts the checker no more, so that one that hangs costs the start one
+    // time-out.
+    ReturnT CheckValue(CString const& what, CString const& value, CheckT kind, bool& valid);
     void OnSystemReady(); // the replay is over
 
     ReturnT SendCommand(CString const& command) const; // refused while the daemon is not ready

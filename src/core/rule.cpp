@@ -100,7 +100,7 @@ ReturnT RuleStr::Check(CString const& value) const
     bool valid =
         Rpc::IsSafeArgument(value, limits_.quoted ? Rpc::ArgumentT::QUOTED : Rpc::ArgumentT::LAST);
     if (valid && limits_.check != Rpc::CheckT::NONE &&
-        (checker_ != nullptr ? checker_->CheckValue(value, limits_.check, valid)
+        (checker_ != nullptr ? checker_->CheckValue(Description(), value, limits_.check, valid)
                              : Rpc::SyntaxCheck(value, limits_.check, valid))
             .Failed()) {
         return StatusLog(IDENT, 0xCFFD0075);

@@ -50,7 +50,7 @@ ReturnT CheckRule_(Rpc& rpc, CString const& id, CString const& cadence, CString 
                          cadence);
     }
     bool valid = !digitMap.HasControl();
-    if (valid && rpc.CheckValue(digitMap, Rpc::CheckT::DIGIT_MAP, valid).Failed()) {
+    if (valid && rpc.CheckValue("cadence rule", digitMap, Rpc::CheckT::DIGIT_MAP, valid).Failed()) {
         return StatusLog(Sip::IDENT, 0x89E50040,
                          "failed to set SIP %1 cadence rule, failed to check digitmap", id);
     }
