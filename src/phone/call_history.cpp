@@ -331,6 +331,9 @@ ReturnT CallHistory::DumpToFile()
 
 void CallHistory::OnTimer_()
 {
+    // A daemon may write what it was late for and never say so.
+    DeleteLateExports_(false);
+
     String path;
     bool const known = GetJournalPath_(path);
     if (uint64_t size = 0;

@@ -60,7 +60,8 @@ public:
     // Waits up to 15 s for the daemon to write the file. A daemon that is not ready has nothing to
     // export, and the file stays as it is. When the wait ends before the daemon's report, the
     // caller deletes the file as it would anyway, and whatever the daemon writes there afterwards
-    // is deleted here: when the daemon reports it, or goes, or this object goes.
+    // is deleted here: when the daemon reports it, at the next check of the journal, when the
+    // daemon goes, or when this object goes.
     ReturnT ExportToCsv(CString const& path);
 
     // Queries. An empty offset means the first record, an empty count all of them.

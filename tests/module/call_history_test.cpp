@@ -387,6 +387,8 @@ TEST_F(HistoryExport, ACopyThatComesAfterItsWaitIsDeleted)
              ExpectFailure(path, " [0x89E600B2]");
          },
          [this](std::string const& path) { Report(path, "no space"); }},
+        {"by a daemon that goes on without a word", timeOut,
+         [this](std::string const&) { Clock().Advance(300000ms); }},
         {"by a daemon that then ends without a word", timeOut,
          [this](std::string const&) { EXPECT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1)); }},
         {"while the module is unloaded", timeOut, [this](std::string const&) { Stop(); }},
