@@ -100,10 +100,11 @@ void Manager::DropHeldRegistration_()
     }
 }
 
-// Called once the daemon is ready, after the commands that were held for it.
+// Called once the daemon is ready, after the commands that were held for it. A daemon that a due
+// restart is to end is not the next one.
 void Manager::OpenHeldRegistration_()
 {
-    if (registration_ == RegistrationT_::HELD_BY_BUTTON) {
+    if (registration_ == RegistrationT_::HELD_BY_BUTTON && !restartPending_) {
         registration_ = SendCommandToSocket_("hs_registration start").Failed()
                             ? RegistrationT_::IDLE
                             : RegistrationT_::BY_BUTTON;
@@ -139,15 +140,15 @@ bool Manager::TakesButtons_() const
     return up;
 }
 
-// While the daemon is not ready, the manager holds the start itself rather than the channel: a
-// restart that is pending ends every registration, and the next daemon is to open the button's.
+// While the daemon is not ready, or is to restart, the manager holds the start itself rather than
+// the channel: a restart ends every registration, and the next daemon is to open the button's.
 bool Manager::OnHsRegistrationToggleHandler_(unsigned char /*clicks*/, bool& on)
 {
     bool const start = registration_ == RegistrationT_::IDLE;
     if (!TakesButtons_()) {
         return false;
     }
-    if (start && !ready_) {
+    if (start && (!ready_ || restartPending_)) {
         registration_ = RegistrationT_::HELD_BY_BUTTON;
         IfSent_({}, 0x09E40578, "start handset registration").Ignore();
     } else if ((start ? HandsetRegistrationStart() : HandsetRegistrationStop()).Failed()) {

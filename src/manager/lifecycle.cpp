@@ -178,6 +178,7 @@ void Manager::Apply_()
 {
     bool const updating = firmwareUpdate_ || firmwareUpdateWaitsInternet_;
     apply_.Enqueue(updating ? APPLY_DELAY_WHILE_UPDATING_ : APPLY_DELAY_);
+    restartPending_ = true;
     SetReady_(false);
 }
 
@@ -201,6 +202,8 @@ ReturnT Manager::Forward_(ReturnT result, ReturnT unchanged)
 
 ReturnT Manager::OnApply_()
 {
+    restartPending_ = false;
+
     // There is no daemon to restart yet. The file is written when the adapter comes up.
     if (dongleType_ == DongleTypeT::FXS_BOOTLOADER) {
         if (fxsDevicePath_.Empty()) {

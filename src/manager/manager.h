@@ -257,8 +257,8 @@ private:
     static constexpr size_t PARALLEL_CALL_ACTIONS_NUM_ = 11;
 
     enum class SoftStopT_ { UNCONFIGURE, STOP };
-    // HELD_BY_BUTTON: the button was pressed while the daemon was not ready, and its start waits
-    // for the next daemon that is.
+    // HELD_BY_BUTTON: the button was pressed while the daemon was not ready or about to restart,
+    // and its start waits for the next daemon that is ready with no restart due.
     enum class RegistrationT_ { IDLE, ACTIVE, BY_BUTTON, HELD_BY_BUTTON };
 
     // Rows of constant tables, each defined in the file that reads it.
@@ -448,9 +448,10 @@ private:
 
     // The daemon, as it last reported.
     bool ready_ = false;
-    bool stopped_ = false;     // by us; what it said before that is still on its way
-    bool replugged_ = false;   // it is older than the plug of the adapter that is served
-    bool handsetLost_ = false; // one that it reported has no record
+    bool restartPending_ = false; // an apply is due, which ends the daemon that runs or starts
+    bool stopped_ = false;        // by us; what it said before that is still on its way
+    bool replugged_ = false;      // it is older than the plug of the adapter that is served
+    bool handsetLost_ = false;    // one that it reported has no record
     bool basePinOutdated_ = false;
     std::optional<Status> runtimeStatus_;
     AutoPMap<Status> handsetStatus_; // by IPUI

@@ -414,6 +414,9 @@ struct HeldPress {
     bool nextFails = false;     // the first daemon after the restart ends before its start-up does
     bool opens = false;         // the next daemon opens a registration for the button
     char const* ends = nullptr; // how that registration ends, if not by a new handset
+    // The daemon before the restart ends its start-up before the change that makes the restart
+    // pending, or after it: before or after the press.
+    enum { BEFORE_CHANGE, BEFORE_PRESS, AFTER_PRESS } startUp = BEFORE_CHANGE;
 
     friend void PrintTo(HeldPress const& row, std::ostream* out) { *out << row.name; }
 };
@@ -434,6 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
     , HeldButtonRegistration,
     testing::Values(
         HeldPress{.name = "Kept", .opens = true},
+        HeldPress{.name = "StartedUpBefore", .opens = true, .startUp = HeldPress::BEFORE_PRESS},
+        HeldPress{.name = "StartedUpAfter", .opens = true, .startUp = HeldPress::AFTER_PRESS},
         HeldPress{.name = "TimedOut", .opens = true, .ends = "timeout"},
         HeldPress{.name = "ToggledOff", .meanwhile = {"sim button DectHandsetRegistrationToggle"}},
         HeldPress{.name = "Stopped", .meanwhile = {"no orlo dect base handset-register"}},
@@ -446,9 +451,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HeldButtonRegistration, OpensOnTheNextDaemonAsTheButtonsOrNotAtAll)
 {
     HeldPress const& row = GetParam();
-    ReportBothAndStart();
+    if (row.startUp == HeldPress::BEFORE_CHANGE) {
+        ReportBothAndStart();
+    }
     Configure({"orlo dect base repeater"});
+    if (row.startUp == HeldPress::BEFORE_PRESS) {
+        ReportBothAndStart();
+    }
     Press("Registration");
+    if (row.startUp == HeldPress::AFTER_PRESS) {
+        ReportBothAndStart();
+    }
     Configure(row.meanwhile);
     bool const held = row.opens || row.nextFails;
     EXPECT_EQ(ShownActive(), held);
