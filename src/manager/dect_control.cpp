@@ -65,6 +65,10 @@ ReturnT Manager::HandsetRegistrationStart()
 {
     Lock const lock(mutex_);
 
+    // The button's start that waits for the next daemon is this one too, and keeps its meaning.
+    if (registration_ == RegistrationT_::HELD_BY_BUTTON) {
+        return IfSent_({}, 0x09E40578, "start handset registration");
+    }
     ReturnT const sent = SendCommandToSocket_("hs_registration start");
     if (!sent.Failed() && registration_ == RegistrationT_::IDLE) {
         registration_ = RegistrationT_::ACTIVE;

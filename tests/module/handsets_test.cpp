@@ -439,6 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeldPress{.name = "Kept", .opens = true},
         HeldPress{.name = "StartedUpBefore", .opens = true, .startUp = HeldPress::BEFORE_PRESS},
         HeldPress{.name = "StartedUpAfter", .opens = true, .startUp = HeldPress::AFTER_PRESS},
+        HeldPress{
+            .name = "AlsoTyped", .meanwhile = {"orlo dect base handset-register"}, .opens = true},
+        HeldPress{
+            .name = "TypedAndStopped",
+            .meanwhile = {"orlo dect base handset-register", "no orlo dect base handset-register"}},
         HeldPress{.name = "TimedOut", .opens = true, .ends = "timeout"},
         HeldPress{.name = "ToggledOff", .meanwhile = {"sim button DectHandsetRegistrationToggle"}},
         HeldPress{.name = "Stopped", .meanwhile = {"no orlo dect base handset-register"}},
