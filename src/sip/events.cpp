@@ -77,10 +77,12 @@ unsigned Sip::OnRegistration_(Feedback const& feedback)
     return HANDLED;
 }
 
+// While an FXS adapter is served, a handset can only be reported by the daemon of the DECT adapter
+// before it, which has yet to notice that its adapter is gone: the number is nobody's.
 unsigned Sip::OnHandset_(Feedback const& feedback)
 {
     bool changed = false;
-    if (feedback["change"] == "new") {
+    if (feedback["change"] == "new" && !fxsEnabled_) {
         changed = Succeeded(handsetNumbers_.Set(feedback["ipui"], HandsetId_(feedback["id"])),
                             IDENT, 0xCFFE1070);
     } else if (feedback["change"] == "deleted") {

@@ -212,22 +212,32 @@ TEST_F(Adapters, AHandsetIsAPhoneOnlyForTheDaemonOfItsAdapter)
     ReportHandset(ipui, 3);
     Configure({"orlo sip a", "incoming-mask " + ipui, "incoming-mask 1"});
 
+    std::string const notFound = "phone \"" + ipui + "\" not found";
     struct {
         UsbDevice from, to;
+        bool late; // the daemon of the adapter before still reports the handset, after the plug
         std::optional<unsigned> number; // of the handset, as the new daemon reports it
         std::string mask, answer;
     } const cases[] = {
-        {DECT, FXS, {}, "set_in_mask line0 A", "phone \"" + ipui + "\" not found"},
-        {FXS, DECT, 4, "set_in_mask line0 4", "failed to try_dial 123 via " + ipui + ": timed out"},
+        {DECT, FXS, false, {}, "set_in_mask line0 A", notFound},
+        {FXS, DECT, false, 4, "set_in_mask line0 4",
+         "failed to try_dial 123 via " + ipui + ": timed out"},
+        {DECT, FXS, true, {}, "set_in_mask line0 A", notFound},
     };
     size_t runs = 1;
-    for (auto const& [from, to, number, mask, answer] : cases) {
+    for (auto const& [from, to, late, number, mask, answer] : cases) {
         SCOPED_TRACE(mask);
         Remove(from);
+        if (late) {
+            Add(to);
+            ReportHandset(ipui, 4);
+        }
         ReportUsbError(); // the first of an FXS adapter is passed over
         ReportUsbError();
         ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
-        Add(to);
+        if (!late) {
+            Add(to);
+        }
         ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, ++runs));
         if (number) {
             ReportHandset(ipui, *number); // during its start-up
