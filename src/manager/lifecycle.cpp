@@ -336,6 +336,7 @@ Manager::FirmwareUpdateGuard::FirmwareUpdateGuard(Manager& manager) : manager_(m
     manager.firmwareUpdate_ = true;
     manager.pluggedDuringUpdate_ = false;
     manager.CancelFxsStart_();
+    manager.DropHeldRegistration_(); // also when no daemon is there to go down
     manager.SoftStop_(SoftStopT_::UNCONFIGURE);
 }
 

@@ -1,3 +1,4 @@
+#include "manager/manager.h"
 #include "module/scripted_test.h"
 
 using testing::Contains;
@@ -505,3 +506,21 @@ TEST_P(HeldButtonRegistration, OpensOnTheNextDaemonAsTheButtonsOrNotAtAll)
 }
 
 } // namespace
+
+// An update takes the adapter away from the daemon that the start waits for, also when none runs.
+TEST_F(Handsets, AnUpdateEndsAButtonStartThatWaitsForADaemon)
+{
+    ReportBothAndStart();
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1)); // its successor waits out a back-off
+    ASSERT_TRUE(Eventually(
+        [] { return Orlo::Manager::Gptr()->DectState() == Orlo::State::DectStateT::STARTING; }));
+    Settle();
+    Press("Registration");
+    EXPECT_THAT(Run("show orlo info"), HasSubstr("handset_registration"));
+    {
+        Orlo::Manager::FirmwareUpdateGuard const update(*Orlo::Manager::Gptr());
+        EXPECT_THAT(Run("show orlo info"), Not(HasSubstr("handset_registration")));
+    }
+    Press("Registration");
+    EXPECT_EQ(CountOf(Log(), "toggle a DECT handset registration: on"), 2U);
+}
