@@ -3,6 +3,7 @@
 #include "support/module_test.h"
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -98,7 +99,6 @@ TEST_F(SavedConfiguration, TakesOnlyWhatItCanReadBackOnceSaved)
         {"toy line 1", "name " + std::string(Command::Line::MAX_LENGTH - 15, 'x')},
         {"", "old line 1 title \"" + std::string(16380, '\x02') + '"'},
         {"", "schedule " + std::string(17000, '\xFF')},
-        {"", "no schedule " + std::string(17000, '\xFF')},
     };
     for (auto const& [mode, line] : cases) {
         ASSERT_LE(line.size(), Command::Line::MAX_LENGTH);
@@ -150,6 +150,61 @@ TEST(SavedModuleConfiguration, TakesNoValueThatWouldStopTheNextSave)
     host.Restart();
     EXPECT_EQ(host.StartMessages(), "");
     EXPECT_EQ(host.Run("show running-config"), configuration);
+}
+
+// At the limit. A filter typed without its text is saved with an empty one, and what was taken can
+// be undone, although a saved `no` line as long would not fit.
+TEST(SavedModuleConfiguration, AtTheLimitTakesWhatItCanSaveAndUndo)
+{
+    TestHost host({.module = TestHost::ModulePath()});
+    // `orlo call-history filter "0…1 Jan 1970 00:00:00" "0…1 Jan 2000 00:00:00" in`, padded.
+    auto const filter = [](size_t length) {
+        std::string const from = std::string(30000, '0') + "1 Jan 1970 00:00:00";
+        std::string const shortest =
+            "orlo call-history filter \"" + from + "\" \"1 Jan 2000 00:00:00\" in";
+        return "orlo call-history filter \"" + from + "\" \"" +
+               std::string(length - shortest.size(), '0') + "1 Jan 2000 00:00:00\" in";
+    };
+    std::string const schedule = "schedule " + std::string(16381, '\xFF'); // 65535 bytes saved
+    std::string const handset = "orlo dect handset " + std::string(16379, '\xFF'); // 65536
+    struct {
+        std::string line;
+        size_t saved; // 0: refused
+        std::string undo;
+    } const cases[] = {
+        {filter(Command::Line::MAX_LENGTH - 2), 0, ""},
+        {filter(Command::Line::MAX_LENGTH - 3), Command::Line::MAX_LENGTH,
+         "no orlo call-history filter"},
+        {schedule, Command::Line::MAX_LENGTH - 1, "no " + schedule},
+        {handset, Command::Line::MAX_LENGTH, "no " + handset},
+    };
+    auto const longest = [&host] {
+        std::istringstream saved(host.Root().Read("/etc/startup-config"));
+        size_t length = 0;
+        for (std::string line; std::getline(saved, line);) {
+            length = std::max(length, line.size());
+        }
+        return length;
+    };
+    ASSERT_EQ(host.Run("save"), "");
+    std::string const before = host.Root().Read("/etc/startup-config");
+    for (auto const& [line, saved, undo] : cases) {
+        if (saved == 0) {
+            EXPECT_EQ(host.Run(line),
+                      "error: Console: the line would be longer than 65536 bytes once saved\n");
+            continue;
+        }
+        EXPECT_THAT(host.Run(line), Not(ContainsRegex("error|warning"))) << saved;
+        EXPECT_EQ(host.Run("save"), "") << saved;
+        EXPECT_EQ(longest(), saved);
+        host.Restart();
+        EXPECT_EQ(host.StartMessages(), "") << saved;
+        EXPECT_EQ(host.Run("show running-config"), host.Root().Read("/etc/startup-config"));
+
+        EXPECT_THAT(host.Run(undo), Not(ContainsRegex("error|warning"))) << saved;
+        EXPECT_EQ(host.Run("save"), "") << saved;
+        EXPECT_EQ(host.Root().Read("/etc/startup-config"), before) << saved;
+    }
 }
 
 TEST_F(SavedConfiguration, ThatCannotBeWrittenIsNeverReportedAsDone)

@@ -22,12 +22,13 @@ private:
 
 // Takes the arguments of `step`'s form, in order, as a saved line spells them: each one that
 // `values` gives is added to `step` and handed to `spell` with whether it must be quoted, up to the
-// first one that is not given.
+// first one that is not given. With `leftOutAsEmpty`, an optional value that is not given is
+// handed on as the empty text, and the rest still taken.
 template <class Spell>
 class Composer final : public ArgumentVisitor {
 public:
-    Composer(Request const& values, Step& step, Spell const& spell)
-        : values_(values), step_(step), spell_(spell)
+    Composer(Request const& values, Step& step, Spell const& spell, bool leftOutAsEmpty = false)
+        : values_(values), step_(step), spell_(spell), leftOutAsEmpty_(leftOutAsEmpty)
     {}
 
     bool LacksAnArgument() const { return lacks_; }
@@ -38,6 +39,10 @@ private:
         bool const isKeyword = argument.kind == Argument::Base::Kind::KEYWORD;
         bool const given = (isKeyword && required) || values_.Has(argument.name);
         CString const value = isKeyword ? argument.name : values_.Get(argument.name);
+        if (!given && !required && !isKeyword && leftOutAsEmpty_) {
+            spell_(CString(), false);
+            return true;
+        }
         if (!given || !step_.Add(argument.name, value)) {
             lacks_ = required || given;
             return false;
@@ -50,6 +55,7 @@ private:
     Request const& values_;
     Step& step_;
     Spell const& spell_;
+    bool leftOutAsEmpty_;
     bool lacks_ = false;
 };
 
@@ -196,7 +202,9 @@ bool CanBeSaved(Step const& request)
     }
 
     // The save composes the line along the path of the command itself, an old path's too, each
-    // group with the values that its members are given.
+    // group with the values that its members are given. A value that is left out reads as the empty
+    // text, and a command may save it so. What a `no` form is given names what it undoes: the
+    // only line that it may leave, a switch turned off, is its bare path.
     Origin const origin;
     Step steps[Entry::MAX_DEPTH];
     CString const prefix = request.No() ? "no " : "";
@@ -208,8 +216,10 @@ bool CanBeSaved(Step const& request)
         Step const* const outer = index + 1 < depth ? &steps[index + 1] : nullptr;
         steps[index].Begin(origin, outer, *path[index], index == 0 && request.No());
         length += (outer != nullptr ? 1 : 0) + path[index]->Name().Length();
-        Composer composer(request, steps[index], spell);
-        steps[index].Describe(composer);
+        if (index != 0 || !request.No()) {
+            Composer composer(request, steps[index], spell, true);
+            steps[index].Describe(composer);
+        }
     }
 
     if (length > Line::MAX_LENGTH) {
