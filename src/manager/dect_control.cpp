@@ -66,10 +66,8 @@ ReturnT Manager::HandsetRegistrationStart()
     Lock const lock(mutex_);
 
     // The button's start that waits for the next daemon is this one too, and keeps its meaning.
-    if (registration_ == RegistrationT_::HELD_BY_BUTTON) {
-        return IfSent_({}, 0x09E40578, "start handset registration");
-    }
-    ReturnT const sent = SendCommandToSocket_("hs_registration start");
+    bool const held = registration_ == RegistrationT_::HELD_BY_BUTTON;
+    ReturnT const sent = held ? ReturnT() : SendCommandToSocket_("hs_registration start");
     if (!sent.Failed() && registration_ == RegistrationT_::IDLE) {
         registration_ = RegistrationT_::ACTIVE;
     }
@@ -154,10 +152,11 @@ bool Manager::OnHsRegistrationToggleHandler_(unsigned char /*clicks*/, bool& on)
     }
     if (start && (!ready_ || restartPending_)) {
         registration_ = RegistrationT_::HELD_BY_BUTTON;
-        IfSent_({}, 0x09E40578, "start handset registration").Ignore();
-    } else if ((start ? HandsetRegistrationStart() : HandsetRegistrationStop()).Failed()) {
+    }
+    if ((start ? HandsetRegistrationStart() : HandsetRegistrationStop()).Failed()) {
         return false;
-    } else if (start) {
+    }
+    if (start && registration_ == RegistrationT_::ACTIVE) {
         registration_ = RegistrationT_::BY_BUTTON;
     }
     on = start;
