@@ -15,20 +15,6 @@ ReturnT MoveHistory_(CallHistory& history, CString const& from, CString const& t
     return result;
 }
 
-// A step up anywhere behind the storage's name, as a mounted storage refuses it too: so a directory
-// is taken or refused alike whether its storage is there or not.
-bool LeavesItsStorage_(CString const& path)
-{
-    size_t const colon = path.Before('/').Find(":");
-    for (CString rest = colon != CString::NOT_FOUND ? path.Sub(colon + 1) : path; !rest.Empty();
-         rest = rest.After('/')) {
-        if (rest.Before('/') == "..") {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 ReturnT Manager::SetPhoneCadence(CString const& id, Phone::CadenceTexts const& periods)
@@ -134,7 +120,8 @@ ReturnT Manager::SetCallHistoryDirectory(CString const& path)
     if (storage != nullptr && !storage->removable) {
         return StatusLog(IDENT, 0x89E40320, "\"%1\" references to a non-removable storage", path);
     }
-    if (LeavesItsStorage_(path) || (storage != nullptr && !repository_.Acquire(node))) {
+    // Refused alike whether its storage is there or not.
+    if (!Repository::StaysWithin(path) || (storage != nullptr && !repository_.Acquire(node))) {
         return StatusLog(IDENT, 0x89E40321, "failed to get directory info");
     }
     if (storage == nullptr) {

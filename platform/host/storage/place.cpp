@@ -22,6 +22,11 @@ CString StorageOf(CString const& name)
     return colon != CString::NOT_FOUND ? name.Sub(0, colon + 1) : CString::Nil();
 }
 
+bool LeadsOut(CString const& step)
+{
+    return step == ".." || step.HasControl();
+}
+
 Repository::Place::~Place()
 {
     if (used_ != nullptr) {
@@ -66,7 +71,7 @@ ReturnT Repository::Place::Descend(CString const& relativePath)
             return StatusLog(REPOSITORY_IDENT, 0xCFFE0052);
         }
         // Anybody can put a link on a storage before plugging it in.
-        if (step == ".." || step.HasControl() || (used_ == nullptr && IsLink_(path_))) {
+        if (LeadsOut(step) || (used_ == nullptr && IsLink_(path_))) {
             return StatusLog(REPOSITORY_IDENT, 0x803B0011,
                              "\"%1\" is not a path within its storage", relativePath);
         }

@@ -9,6 +9,9 @@ constexpr CString REPOSITORY_IDENT = "Core::FileSystem::Repository";
 // "LABEL:" of a virtual name; empty for a plain path.
 CString StorageOf(CString const& name);
 
+// Whether one step of a path would lead out of where it is taken.
+bool LeadsOut(CString const& step);
+
 // Where a virtual name or a plain path leads. While it lives, a module's file system that it leads
 // into stays registered.
 class Repository::Place {

@@ -66,6 +66,17 @@ bool Repository::Belongs(Storage const& storage, CString const& virtualName)
     return StorageOf(virtualName) == storage.name;
 }
 
+bool Repository::StaysWithin(CString const& virtualName)
+{
+    for (CString rest = virtualName.Sub(StorageOf(virtualName).Length()); !rest.Empty();
+         rest = rest.After('/')) {
+        if (LeadsOut(rest.Before('/'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Repository::Acquire(Node& node)
 {
     StatusScope const logOnly(nullptr);

@@ -52,6 +52,9 @@ public:
     // These may be called under any lock.
     [[nodiscard]] bool GetStorages(AutoPVector<Storage>& storages) const;
     static bool Belongs(Storage const& storage, CString const& virtualName);
+    // Whether the path of `virtualName` stays within its storage, mounted or not: no step of it
+    // leads out, as Acquire wants it. Where a link on the storage leads shows only once mounted.
+    static bool StaysWithin(CString const& virtualName);
 
     // Creates the directory. Fails when its storage is not mounted or the path leads out of it.
     [[nodiscard]] bool Acquire(Node& node);
