@@ -25,7 +25,10 @@ std::unique_ptr<Rule const> Make_(RuleRow const& row, Rpc* checker)
         return New<RuleUInt>(row.texts, static_cast<uint32_t>(row.min),
                              static_cast<uint32_t>(row.max));
     case RuleRow::Kind::STR:
-        return New<RuleStr>(row.texts, row.limits, checker);
+        // A table whose values need the daemon's check cannot be built without a channel to it.
+        return row.limits.check == Rpc::CheckT::NONE || checker != nullptr
+                   ? New<RuleStr>(row.texts, row.limits, checker)
+                   : nullptr;
     case RuleRow::Kind::LIST:
         return New<RuleList>(row.texts, row.items);
     }
@@ -100,9 +103,7 @@ ReturnT RuleStr::Check(CString const& value) const
     bool valid =
         Rpc::IsSafeArgument(value, limits_.quoted ? Rpc::ArgumentT::QUOTED : Rpc::ArgumentT::LAST);
     if (valid && limits_.check != Rpc::CheckT::NONE &&
-        (checker_ != nullptr ? checker_->CheckValue(Description(), value, limits_.check, valid)
-                             : Rpc::SyntaxCheck(value, limits_.check, valid))
-            .Failed()) {
+        checker_->CheckValue(Description(), value, limits_.check, valid).Failed()) {
         return StatusLog(IDENT, 0xCFFD0075);
     }
     return valid ? StatusLog(IDENT, 0x0FFF0081)

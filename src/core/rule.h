@@ -92,7 +92,7 @@ public:
         Rpc::CheckT check = Rpc::CheckT::NONE;
     };
 
-    // `checker` runs the syntax check; without one it is as strict as once the host is ready.
+    // `checker` runs the syntax check, and may be null only for limits without one.
     RuleStr(Texts const& texts, Limits const& limits, Rpc* checker = nullptr)
         : Rule(texts), limits_(limits), checker_(checker)
     {}
@@ -163,7 +163,7 @@ constexpr RuleRow List(Rule::Texts const& texts, StringTable items)
 using RuleTable = AutoPVector<Rule const>;
 
 [[nodiscard]] bool AddRule_(RuleTable& table, std::unique_ptr<Rule const> rule);
-// `checker` is for the rules with a syntax check.
+// `checker` runs the syntax checks; a table with one cannot be built without it.
 [[nodiscard]] bool AddRules_(RuleTable& table, std::span<RuleRow const> rows,
                              Rpc* checker = nullptr);
 Rule const* Find_(RuleTable const& table, CString const& name);
