@@ -38,12 +38,27 @@ build_preset() {
     ninja -C "$folder" "${quiet[@]}" "${targets[@]}"
 }
 
+# Gives this shell and its children a temporary folder of their own, removed when the shell ends:
+# a test that is killed, by ctest's time limit or by a crash, cannot remove its own files. Call it in
+# a subshell, as it takes the shell's traps.
+use_own_temporary_folder() {
+    TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/orlo-run-XXXXXX")
+    export TMPDIR
+    # Others may pass through, not look, so that a test may give an unprivileged child a folder.
+    chmod 711 "$TMPDIR"
+    # A test may have left a folder that not even its owner may enter.
+    trap 'chmod -R u+rwX "$TMPDIR" 2>/dev/null; rm -rf "$TMPDIR"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+
 # run_tests FOLDER [option of ctest...]
 # Prints the tests that did not pass, and the summary.
-run_tests() {
+run_tests() (
+    use_own_temporary_folder
     ctest --test-dir "$@" --parallel "$(nproc)" --output-on-failure --no-tests=error |
         sed -u -E '/^ +Start +[0-9]+: /d; /^ *[0-9]+\/[0-9]+ Test +#.* Passed +[0-9.]+ sec$/d'
-}
+)
 
 # run_sanitized_tests PRESET [option of ctest...]
 # Reports go to files, so that one from a child process counts even if no test misses the child.
