@@ -1,4 +1,5 @@
 #include "module/scripted_test.h"
+#include "support/unprivileged.h"
 
 #include <filesystem>
 
@@ -127,11 +128,14 @@ TEST_F(ServiceStatus, AReportThatCannotBeReadIsNoStateFile)
     expectNone();
     std::filesystem::remove(path);
 
-    if (geteuid() != 0) { // root reads a file whatever its mode
-        Root().Write(FILE, "one\n");
-        ASSERT_EQ(chmod(path.c_str(), 0), 0);
-        expectNone();
+    // Root reads a file whatever its mode, so root has the case shown to a user who may not.
+    if (geteuid() == 0) {
+        EXPECT_EQ(RunThisTestUnprivileged(), 0);
+        return;
     }
+    Root().Write(FILE, "one\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    expectNone();
 }
 
 } // namespace
