@@ -17,6 +17,15 @@ constexpr size_t TOKEN_LENGTH_MAX_ = 256;
 constexpr ReturnT CHECK_NOT_RUN_(0xCFFD01AD);
 constexpr ReturnT CHECK_TIMED_OUT_(0xCFFD01BE);
 
+// The check answers 0 for a valid value and 1 for an invalid one. A shell or the loader answers 126
+// or 127 for a program that it could not run, and a shell 128 and the signal for a child that a
+// signal ended: then the checker has not looked at the value. Every other status is the checker's
+// own, and, not being 0, no approval.
+bool CheckRan_(int exitCode)
+{
+    return exitCode >= 0 && exitCode != 126 && exitCode != 127 && exitCode <= 128;
+}
+
 ReturnT Send_(CString const& command)
 {
     Io::UnixDgramSocket socket(Rpc::INPUT_SOCKET);
@@ -82,8 +91,8 @@ ReturnT Rpc::SyntaxCheck(CString const& value, CheckT kind, bool& valid)
     if (outcome.interrupted) {
         return StatusLog(IDENT, 0xCFFD01C3);
     }
-    if (outcome.exitCode < 0) {
-        return StatusLog(IDENT, CHECK_NOT_RUN_.Code()); // it could not start, or it crashed
+    if (!CheckRan_(outcome.exitCode)) {
+        return StatusLog(IDENT, CHECK_NOT_RUN_.Code());
     }
     valid = outcome.exitCode == 0;
     return StatusLog(IDENT, 0x0FFF01C8);
@@ -97,9 +106,12 @@ ReturnT Rpc::CheckValue(CString const& what, CString const& value, CheckT kind, 
         if (phase == PhaseT_::READY || (checked != CHECK_NOT_RUN_ && checked != CHECK_TIMED_OUT_)) {
             return checked;
         }
-        // The value belongs to the replay all the same; the phase moves on unless the host has
-        // become ready meanwhile.
-        phase_.compare_exchange_strong(phase, PhaseT_::REPLAY_UNCHECKED);
+        // Only a check that hangs costs the start its time, and one that crashed may still judge
+        // the next value. The value belongs to the replay all the same; the phase moves on unless
+        // the host has become ready meanwhile.
+        if (checked == CHECK_TIMED_OUT_) {
+            phase_.compare_exchange_strong(phase, PhaseT_::REPLAY_UNCHECKED);
+        }
     }
     valid = true;
     StatusLog(IDENT, Level::WARNING,
