@@ -49,11 +49,13 @@ class StartCheck : public ScriptedTest {
 protected:
     StartCheck() : ScriptedTest({.startupConfig = Saved_(), .boot = false}) {}
 
-    // A value that is kept unchecked is reported as kept; a refused one as refused.
+    // A value that is kept unchecked is reported once, as kept; a refused one as refused.
     void ExpectStartMessages(Fates fates)
     {
         std::string const& messages = StartMessages();
         auto const count = [fates](char fate) { return size_t(std::ranges::count(fates, fate)); };
+        EXPECT_EQ(CountOf(messages, "error:"), 0U) << messages;
+        EXPECT_EQ(CountOf(messages, "\n"), count('U') + count('R')) << messages;
         EXPECT_EQ(CountOf(messages, "the daemon's syntax check could not run"), count('U'))
             << messages;
         EXPECT_EQ(CountOf(Log(), "Orlo::Rpc: the daemon's syntax check could not run"), count('U'));
@@ -185,6 +187,26 @@ TEST_P(StartWithoutChecker, KeepsTheSavedValuesForOneTimeOutAndRefusesTypedOnes)
         EXPECT_THAT(answer.get(), HasSubstr(refusal)) << line;
     }
     EXPECT_EQ(Run("show running-config"), running);
+}
+
+// A program that cannot even be started is reported by the host after the start, and by the replay
+// only as the values that it kept.
+class StartWithoutProgram : public StartCheck {
+protected:
+    StartWithoutProgram() { EXPECT_TRUE(Io::SetProgramPath("orlo", Root().Path("/missing"))); }
+};
+
+TEST_F(StartWithoutProgram, KeepsEachSavedValueWithOneWarning)
+{
+    constexpr Fates KEPT = "UUUUUUU";
+    ASSERT_TRUE(Boot());
+    ExpectStartMessages(KEPT);
+    EXPECT_EQ(Run("save"), "");
+    ExpectKept(Root().Read("/etc/startup-config"), KEPT);
+
+    std::string const typed = Run("orlo sip 1 digit-map 2x.");
+    EXPECT_THAT(typed, HasSubstr("unable to start \"orlo\": No such file or directory"));
+    EXPECT_THAT(typed, HasSubstr("[0xCFFD0075]"));
 }
 
 } // namespace
