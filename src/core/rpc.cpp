@@ -10,12 +10,22 @@ namespace {
 constexpr CString IDENT = "Orlo::Rpc";
 
 constexpr Time::Span DEFAULT_QUERY_TIMEOUT_ = 5000ms;
+constexpr CString CHECK_PROCESS_ = "Orlo syntax check";
 constexpr Time::Span CHECK_TIMEOUT_ = 5000ms;
 constexpr size_t TOKEN_LENGTH_MAX_ = 256;
 
 // A check that did not start or did not end says nothing of the value.
 constexpr ReturnT CHECK_NOT_RUN_(0xCFFD01AD);
 constexpr ReturnT CHECK_TIMED_OUT_(0xCFFD01BE);
+
+// The check answers 0 for a valid value and 1 for an invalid one. A shell or the loader answers 126
+// or 127 for a program that it could not run, and a shell 128 and the signal for a child that a
+// signal ended: then the checker has not looked at the value. Every other status is the checker's
+// own, and, not being 0, no approval.
+bool CheckRan_(int exitCode)
+{
+    return exitCode >= 0 && exitCode != 126 && exitCode != 127 && exitCode <= 128;
+}
 
 ReturnT Send_(CString const& command)
 {
@@ -43,6 +53,52 @@ bool ReadCount_(Io::IStream& stream, uint32_t& count)
     return true;
 }
 
+// One run of the check, reported nowhere, so that the caller can decide what is worth a message.
+struct Check_ {
+    ReturnT result;     // not yet reported
+    int startError = 0; // why the checker could not start, an errno value
+
+    static Check_ Run(CString const& value, Rpc::CheckT kind, bool& valid);
+    ReturnT Report() const; // the failed start, if any, and the result
+
+    bool CouldNotRun() const { return result == CHECK_NOT_RUN_ || result == CHECK_TIMED_OUT_; }
+};
+
+Check_ Check_::Run(CString const& value, Rpc::CheckT kind, bool& valid)
+{
+    if (kind == Rpc::CheckT::NONE) {
+        return {ReturnT(0xCFFD019C)};
+    }
+    CString const flag = kind == Rpc::CheckT::DIGIT_MAP    ? "--check-digitmap"
+                         : kind == Rpc::CheckT::SUBSTITUTE ? "--check-substitute"
+                                                           : "--check-fail";
+
+    Io::Process process(CHECK_PROCESS_, BINARY_);
+    if (!process.SetArguments({flag, value})) {
+        return {ReturnT(0xCFFE01B2)};
+    }
+    auto const outcome = process.ExecuteQuietly(CHECK_TIMEOUT_);
+    if (outcome.timedOut) {
+        return {CHECK_TIMED_OUT_};
+    }
+    if (outcome.interrupted) {
+        return {ReturnT(0xCFFD01C3)};
+    }
+    if (!CheckRan_(outcome.exitCode)) {
+        return {CHECK_NOT_RUN_, outcome.startError};
+    }
+    valid = outcome.exitCode == 0;
+    return {ReturnT(0x0FFF01C8)};
+}
+
+ReturnT Check_::Report() const
+{
+    if (startError != 0) {
+        Io::ReportStartFailure(CHECK_PROCESS_, BINARY_, startError).Ignore();
+    }
+    return StatusLog(IDENT, result.Code());
+}
+
 } // namespace
 
 bool Rpc::IsSafeArgument(CString const& text, ArgumentT place)
@@ -64,43 +120,25 @@ ReturnT Rpc::CheckArgument(CString const& what, CString const& text, ArgumentT p
 
 ReturnT Rpc::SyntaxCheck(CString const& value, CheckT kind, bool& valid)
 {
-    if (kind == CheckT::NONE) {
-        return StatusLog(IDENT, 0xCFFD019C);
-    }
-    CString const flag = kind == CheckT::DIGIT_MAP    ? "--check-digitmap"
-                         : kind == CheckT::SUBSTITUTE ? "--check-substitute"
-                                                      : "--check-fail";
-
-    Io::Process process("Orlo syntax check", BINARY_);
-    if (!process.SetArguments({flag, value})) {
-        return StatusLog(IDENT, 0xCFFE01B2);
-    }
-    auto const outcome = process.Execute(CHECK_TIMEOUT_);
-    if (outcome.timedOut) {
-        return StatusLog(IDENT, CHECK_TIMED_OUT_.Code());
-    }
-    if (outcome.interrupted) {
-        return StatusLog(IDENT, 0xCFFD01C3);
-    }
-    if (outcome.exitCode < 0) {
-        return StatusLog(IDENT, CHECK_NOT_RUN_.Code()); // it could not start, or it crashed
-    }
-    valid = outcome.exitCode == 0;
-    return StatusLog(IDENT, 0x0FFF01C8);
+    return Check_::Run(value, kind, valid).Report();
 }
 
 ReturnT Rpc::CheckValue(CString const& what, CString const& value, CheckT kind, bool& valid)
 {
     PhaseT_ phase = phase_.load();
     if (phase != PhaseT_::REPLAY_UNCHECKED) {
-        ReturnT const checked = SyntaxCheck(value, kind, valid);
-        if (phase == PhaseT_::READY || (checked != CHECK_NOT_RUN_ && checked != CHECK_TIMED_OUT_)) {
-            return checked;
+        Check_ const check = Check_::Run(value, kind, valid);
+        if (phase == PhaseT_::READY || !check.CouldNotRun()) {
+            return check.Report();
         }
-        // The value belongs to the replay all the same; the phase moves on unless the host has
-        // become ready meanwhile.
-        phase_.compare_exchange_strong(phase, PhaseT_::REPLAY_UNCHECKED);
+        // Only a check that hangs costs the start its time, and one that crashed may still judge
+        // the next value. The value belongs to the replay all the same; the phase moves on unless
+        // the host has become ready meanwhile.
+        if (check.result == CHECK_TIMED_OUT_) {
+            phase_.compare_exchange_strong(phase, PhaseT_::REPLAY_UNCHECKED);
+        }
     }
+    // The value is not refused, so the warning is all there is to say of it.
     valid = true;
     StatusLog(IDENT, Level::WARNING,
               "the daemon's syntax check could not run: %1 \"%2\" kept unchecked", what, value);

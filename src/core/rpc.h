@@ -35,9 +35,9 @@ public:
 
     // The same for a value of `what` that is to be stored. Until the host is ready it is replaying
     // the saved configuration, whose values were checked when they were saved: one whose check
-    // cannot run is kept unchecked, as refusing it would lose it at the next save. After one such
-    // check the replay starts the checker no more, so that one that hangs costs the start one
-    // time-out.
+    // cannot run is kept unchecked, as refusing it would lose it at the next save. After a check
+    // that timed out the replay starts the checker no more, so that one that hangs costs the start
+    // one time-out; after one that crashed it goes on checking.
     ReturnT CheckValue(CString const& what, CString const& value, CheckT kind, bool& valid);
     void OnSystemReady(); // the replay is over
 

@@ -4,6 +4,7 @@
 #include "host/process/service.h"
 #include "support/failing_allocation.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,23 @@ TEST_F(Processes, ProgramThatCannotStartIsReported)
     EXPECT_EQ(Io::Process("Test", "unknown").Execute(5s).exitCode, -1);
     EXPECT_THAT(root.Log(), HasSubstr("unable to start \"broken\": Permission denied"));
     EXPECT_THAT(root.Log(), HasSubstr("unable to start \"unknown\": No such file"));
+}
+
+TEST_F(Processes, QuietRunLeavesAFailedStartToItsCaller)
+{
+    ASSERT_TRUE(Io::SetProgramPath("broken", "/dev/null"));
+    struct {
+        char const* program;
+        int error;
+    } const cases[] = {{"broken", EACCES}, {"unknown", ENOENT}};
+    std::string const before = root.Log();
+    for (auto const& [program, error] : cases) {
+        auto const outcome = Io::Process("Test", program).ExecuteQuietly(5s);
+        EXPECT_EQ(outcome.startError, error) << program;
+        EXPECT_EQ(outcome.exitCode, -1) << program;
+    }
+    EXPECT_EQ(root.Log(), before);
+    EXPECT_EQ(Execute_("exit 127").startError, 0);
 }
 
 TEST_F(Processes, ChildStartsCleanAndLeavesNothingBehind)

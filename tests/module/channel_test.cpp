@@ -218,6 +218,23 @@ TEST_F(Channel, SyntaxCheckTellsARejectedValueFromACheckThatDidNotRun)
     EXPECT_THAT(daemon_.Runs(Kind::CHECK),
                 ElementsAre(Lines{"--check-digitmap", "$(x) y"}, Lines{"--check-substitute", "z"}));
 
+    // 126 and 127 are what a shell or the loader says of a program that it could not run, and a
+    // shell says 128 and the signal of a child that a signal ended. The others are the checker's.
+    struct {
+        int status;
+        ReturnT result;
+    } const statuses[] = {
+        {2, ReturnT(0x0FFF01C8)},   {125, ReturnT(0x0FFF01C8)}, {126, ReturnT(0xCFFD01AD)},
+        {127, ReturnT(0xCFFD01AD)}, {128, ReturnT(0x0FFF01C8)}, {129, ReturnT(0xCFFD01AD)},
+        {139, ReturnT(0xCFFD01AD)}, {255, ReturnT(0xCFFD01AD)},
+    };
+    for (auto const& [status, result] : statuses) {
+        daemon_.SetExitStatus(Kind::CHECK, status);
+        valid = true;
+        EXPECT_EQ(Rpc::SyntaxCheck("z", Rpc::CheckT::DIGIT_MAP, valid), result) << status;
+        EXPECT_EQ(valid, result.Failed()) << status; // a check that did not run leaves it
+    }
+
     valid = true;
     daemon_.SetExitStatus(Kind::CHECK, ScriptedDaemon::HANG);
     auto check = std::async(std::launch::async,

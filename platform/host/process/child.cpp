@@ -135,20 +135,23 @@ bool SetProgramPath(CString const& name, CString const& path)
     return paths_.Set(name, path);
 }
 
+ReturnT ReportStartFailure(CString const& source, CString const& program, int error)
+{
+    return StatusLog(source, error == ENOMEM ? 0xCFFE0002 : 0xCFFD0002,
+                     "unable to start \"%1\": %2", program, std::strerror(error));
+}
+
 bool Child::Spawn(CString const& source, CString const& program, StringVector const& arguments,
                   int oomScore)
 {
-    int const error = Spawn_(program, arguments, oomScore);
+    int const error = Start(program, arguments, oomScore);
     if (error != 0) {
-        StatusLog(source, error == ENOMEM ? 0xCFFE0002 : 0xCFFD0002, "unable to start \"%1\": %2",
-                  program, std::strerror(error))
-            .Ignore();
+        ReportStartFailure(source, program, error).Ignore();
     }
     return error == 0;
 }
 
-// Returns an errno value.
-int Child::Spawn_(CString const& program, StringVector const& arguments, int oomScore)
+int Child::Start(CString const& program, StringVector const& arguments, int oomScore)
 {
     Launch launch;
     if (int const error = launch.Prepare(program, arguments)) {

@@ -23,6 +23,9 @@ public:
     // ends, so that thread has to stay until the child is reaped.
     [[nodiscard]] bool Spawn(CString const& source, CString const& program,
                              StringVector const& arguments, int oomScore = 0);
+    // The same without a report: 0, or the errno value of why it could not start.
+    [[nodiscard]] int Start(CString const& program, StringVector const& arguments,
+                            int oomScore = 0);
 
     bool IsRunning() const { return pid_ != 0; } // spawned and not yet reaped
     void Signal(int signal) const;               // to its whole group
@@ -35,8 +38,6 @@ public:
     std::optional<int> TryReap();
 
 private:
-    int Spawn_(CString const& program, StringVector const& arguments, int oomScore);
-
     pid_t pid_ = 0;
     Descriptor end_;
 };

@@ -45,10 +45,19 @@ bool Process::PushArgument(CString const& argument)
 
 Process::Outcome Process::Execute(Time::Span timeout)
 {
+    Outcome const outcome = ExecuteQuietly(timeout);
+    if (outcome.startError != 0) {
+        ReportStartFailure(name_, program_, outcome.startError).Ignore();
+    }
+    return outcome;
+}
+
+Process::Outcome Process::ExecuteQuietly(Time::Span timeout)
+{
     Time::Span const deadline = Time::After(timeout);
     Child child;
-    if (!child.Spawn(name_, program_, arguments_)) {
-        return {};
+    if (int const error = child.Start(program_, arguments_)) {
+        return {.startError = error};
     }
 
     for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/log/status.h"
 #include "host/time/time.h"
 #include "host/values/string_vector.h"
 
@@ -13,7 +14,8 @@ namespace Io {
 class Process {
 public:
     struct Outcome {
-        int exitCode = -1; // -1: it could not start, or a signal ended it
+        int exitCode = -1;  // -1: it could not start, or a signal ended it
+        int startError = 0; // why it could not start, an errno value
         bool timedOut = false;
         bool interrupted = false; // the calling thread was asked to stop
     };
@@ -24,13 +26,18 @@ public:
     [[nodiscard]] bool PushArgument(CString const& argument);
 
     // A child that runs too long, or whose caller is interrupted, gets SIGHUP and 2 s later
-    // SIGKILL.
+    // SIGKILL. Execute reports a start that failed, under the process's name; ExecuteQuietly leaves
+    // that to a caller for whom it may be no failure.
     Outcome Execute(Time::Span timeout);
+    Outcome ExecuteQuietly(Time::Span timeout);
 
 private:
     CString name_;
     CString program_;
     StringVector arguments_;
 };
+
+// The report of a start that failed, with `error` an errno value.
+ReturnT ReportStartFailure(CString const& source, CString const& program, int error);
 
 } // namespace Io
