@@ -186,43 +186,69 @@ private:
     Given const given_{*this};
 };
 
+constexpr CString NEGATION_ = "no ";
+
+// The commands on the path to `target`, innermost first; none when nothing of it is saved: an
+// action, and what lies below one.
+size_t PathTo_(Entry const& target, Entry const* (&path)[Entry::MAX_DEPTH])
+{
+    size_t depth = 0;
+    for (Entry const* entry = &target; entry != nullptr && depth < Entry::MAX_DEPTH;
+         entry = entry->Group()) {
+        if (entry->HasFlag(UNSAVED)) {
+            return 0;
+        }
+        path[depth++] = entry;
+    }
+    return depth;
+}
+
+// The length of what `entry` adds to a saved line, with a blank before it inside `outer`; `step`
+// takes on its values, for what lies inside it. The save composes each group with the values that
+// its members are given. A value that is left out reads as the empty text, and a command may save
+// it so. What a `no` form is given names what it undoes, so its own values are not counted.
+size_t StepLength_(Request const& origin, Step const* outer, Entry const& entry,
+                   Request const& values, bool no, Step& step)
+{
+    step.Begin(origin, outer, entry, no);
+    size_t length = (outer != nullptr ? 1 : 0) + entry.Name().Length();
+    if (!no) {
+        auto const spell = [&length](CString const& value, bool quoted) {
+            length += 1 + WordLength(value, quoted);
+        };
+        Composer composer(values, step, spell, true);
+        step.Describe(composer);
+    }
+    return length;
+}
+
+// The length of the path to the innermost of `path`, the saved line of a `no` form being led by
+// `no`. `steps` take on the values.
+size_t PathLength_(Request const& origin, std::span<Entry const* const> path, Request const& values,
+                   bool no, std::span<Step> steps)
+{
+    size_t length = no ? NEGATION_.Length() : 0;
+    for (size_t index = path.size(); index-- > 0;) {
+        Step const* const outer = index + 1 < path.size() ? &steps[index + 1] : nullptr;
+        length += StepLength_(origin, outer, *path[index], values, index == 0 && no, steps[index]);
+    }
+    return length;
+}
+
 } // namespace
 
 bool CanBeSaved(Step const& request)
 {
-    // Nothing of an action, nor of what lies below one, is saved.
+    // The save composes the line along the path of the command itself, an old path's too.
+    Entry const& target = request.GetEntry().Target();
     Entry const* path[Entry::MAX_DEPTH] = {};
-    size_t depth = 0;
-    for (Entry const* entry = &request.GetEntry().Target();
-         entry != nullptr && depth < Entry::MAX_DEPTH; entry = entry->Group()) {
-        if (entry->HasFlag(UNSAVED)) {
-            return true;
-        }
-        path[depth++] = entry;
+    size_t const depth = PathTo_(target, path);
+    if (depth == 0 || (request.No() && target.HasFlag(NO_FORM_REMOVES))) {
+        return true;
     }
-
-    // The save composes the line along the path of the command itself, an old path's too, each
-    // group with the values that its members are given. A value that is left out reads as the empty
-    // text, and a command may save it so. What a `no` form is given names what it undoes: the
-    // only line that it may leave, a switch turned off, is its bare path.
     Origin const origin;
     Step steps[Entry::MAX_DEPTH];
-    CString const prefix = request.No() ? "no " : "";
-    size_t length = prefix.Length();
-    auto const spell = [&length](CString const& value, bool quoted) {
-        length += 1 + WordLength(value, quoted);
-    };
-    for (size_t index = depth; index-- > 0;) {
-        Step const* const outer = index + 1 < depth ? &steps[index + 1] : nullptr;
-        steps[index].Begin(origin, outer, *path[index], index == 0 && request.No());
-        length += (outer != nullptr ? 1 : 0) + path[index]->Name().Length();
-        if (index != 0 || !request.No()) {
-            Composer composer(request, steps[index], spell, true);
-            steps[index].Describe(composer);
-        }
-    }
-
-    if (length > Line::MAX_LENGTH) {
+    if (PathLength_(origin, {path, depth}, request, request.No(), steps) > Line::MAX_LENGTH) {
         StatusLog(IDENT, Level::ERROR, "the line would be longer than %1 bytes once saved",
                   Line::MAX_LENGTH);
         return false;
