@@ -235,6 +235,36 @@ size_t PathLength_(Request const& origin, std::span<Entry const* const> path, Re
     return length;
 }
 
+// Whether each line of the members of `group`, and of theirs, fits behind the path that `length`
+// measures.
+bool MembersFit_(Request const& origin, Step const& group, size_t length, Request const& values)
+{
+    for (Entry const* member = group.GetEntry().FirstMember(); member != nullptr;
+         member = member->Next()) {
+        if (member->IsAlias() || member->HasFlag(UNSAVED)) {
+            continue;
+        }
+        Step step;
+        size_t const line = length + StepLength_(origin, &group, *member, values, false, step);
+        bool const negated = member->HasFlag(NO_FORM) && !member->HasFlag(NO_FORM_REMOVES);
+        size_t const negation = NEGATION_.Length() + length + 1 + member->Name().Length();
+        if (line > Line::MAX_LENGTH || (negated && negation > Line::MAX_LENGTH) ||
+            !MembersFit_(origin, step, line, values)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Entry const* Find_(CString const& path)
+{
+    Entry const* entry = &Entry::Top();
+    for (CString rest = path; entry != nullptr && !rest.Empty(); rest = rest.After(' ')) {
+        entry = entry->Find(rest.Before(' '));
+    }
+    return entry != &Entry::Top() ? entry : nullptr;
+}
+
 } // namespace
 
 bool CanBeSaved(Step const& request)
@@ -254,6 +284,31 @@ bool CanBeSaved(Step const& request)
         return false;
     }
     return true;
+}
+
+bool FitsWhenSaved(CString const& path, std::initializer_list<Step::Value> values)
+{
+    Entry const* const target = Find_(path);
+    if (target == nullptr) {
+        return false;
+    }
+    Entry const* entries[Entry::MAX_DEPTH] = {};
+    size_t const depth = PathTo_(*target, entries);
+    if (depth == 0) {
+        return true;
+    }
+
+    Origin const origin;
+    Step given;
+    given.Begin(origin, nullptr, Entry::Top(), false);
+    for (Step::Value const& value : values) {
+        if (!given.Add(value.name, value.text)) {
+            return false;
+        }
+    }
+    Step steps[Entry::MAX_DEPTH];
+    size_t const length = PathLength_(origin, {entries, depth}, given, false, steps);
+    return length <= Line::MAX_LENGTH && MembersFit_(origin, steps[0], length, given);
 }
 
 bool ComposeConfiguration(Request const& request, String& text)
