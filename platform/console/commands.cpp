@@ -300,7 +300,8 @@ private:
 class Schedule final : public Setting {
 public:
     explicit Schedule(Core::Schedule::Manager& schedules)
-        : Setting("", "schedule", 10, "define a schedule", NO_FORM), schedules_(schedules)
+        : Setting("", "schedule", 10, "define a schedule", NO_FORM | NO_FORM_REMOVES),
+          schedules_(schedules)
     {}
 
     void GetArgumentParser(Request const&, Root& root) const override { ScheduleName_(root); }

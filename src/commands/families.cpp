@@ -3,6 +3,15 @@
 #include "core/message.h"
 
 namespace Orlo::Command {
+namespace {
+
+Declaration With_(Declaration declaration, ::Command::FlagsT flags)
+{
+    declaration.flags |= flags;
+    return declaration;
+}
+
+} // namespace
 
 ParamFilterT FilterOf(Request const& request)
 {
@@ -56,6 +65,10 @@ ParamFilterT Setting::Filter(Request const& request) const
     return defaults_ ? FilterOf(request) : ParamFilterT::STORED_OR_DEFAULT;
 }
 
+Value::Value(CString const& parent, Declaration const& declaration)
+    : Setting(parent, With_(declaration, NO_FORM_REMOVES))
+{}
+
 void Value::GetArgumentParser(Request const& /*request*/, Argument::Root& root) const
 {
     root << Argument::String(ArgumentName());
@@ -78,6 +91,10 @@ bool Value::Render(Piece const& piece, String& value)
 {
     return Succeeded(value.Concat(piece), MODULE_IDENT, 0xCFFE0040);
 }
+
+Flag::Flag(CString const& parent, Declaration const& declaration, bool offSaved)
+    : Setting(parent, With_(declaration, offSaved ? 0 : NO_FORM_REMOVES))
+{}
 
 void Flag::Execute(Request const& request, Response& /*response*/) const
 {

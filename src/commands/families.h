@@ -19,6 +19,7 @@ using ::Command::Response;
 using ::Command::ADMIN_ONLY;
 using ::Command::HIDDEN;
 using ::Command::NO_FORM;
+using ::Command::NO_FORM_REMOVES;
 
 using Argument::Behaviour;
 
@@ -78,10 +79,11 @@ private:
     bool defaults_;
 };
 
-// A setting with one value, which its `no` form resets.
+// A setting with one value, which its `no` form resets. That leaves no line, or one with a
+// parameter's default in a section whose path is short.
 class Value : public Setting {
 public:
-    using Setting::Setting;
+    Value(CString const& parent, Declaration const& declaration);
 
     void GetArgumentParser(Request const& request, Argument::Root& root) const override; // a text
     void Execute(Request const& request, Response& response) const final;
@@ -96,10 +98,11 @@ protected:
     static bool Render(Piece const& piece, String& value);
 };
 
-// A setting without a value: its bare path turns it on, its `no` form off.
+// A setting without a value: its bare path turns it on, its `no` form off. Unless `offSaved`, an
+// off leaves no line.
 class Flag : public Setting {
 public:
-    using Setting::Setting;
+    Flag(CString const& parent, Declaration const& declaration, bool offSaved = false);
 
     void Execute(Request const& request, Response& response) const final;
     void GetConfig(Request const& request, Config& config) const final;
@@ -110,7 +113,8 @@ protected:
     virtual ReturnT Set(Request const& request, bool on) const = 0;
     virtual Saved Read(Request const& request) const = 0;
 
-    // The line for a value that a getter has read with `result`.
+    // The line for a value that a getter has read with `result`. An off is saved with `saveOff`,
+    // which a command gives where it was built with `offSaved`, or where "@defaults" asks.
     static Saved Line(ReturnT result, bool on, bool saveOff = false);
 };
 
@@ -128,10 +132,9 @@ protected:
 template <class Family, class Object = Manager>
 class On : public Family {
 public:
-    template <class... Prompt>
-    On(Object& object, CString const& parent, Declaration const& declaration,
-       Prompt const&... prompt)
-        : Family(parent, declaration, prompt...), object_(object)
+    template <class... More>
+    On(Object& object, CString const& parent, Declaration const& declaration, More const&... more)
+        : Family(parent, declaration, more...), object_(object)
     {}
 
 protected:

@@ -118,7 +118,7 @@ void Choice::GetArgumentParser(Request const& /*request*/, Argument::Root& root)
 
 Switch::Switch(Manager& manager, Section const& section, Declaration const& declaration, Kind kind,
                CString const& invertedParameter)
-    : Flag(section.path, declaration),
+    : Flag(section.path, declaration, kind == ON_BY_DEFAULT),
       parameter_(manager, section, kind == INVERTED ? invertedParameter : declaration.name),
       kind_(kind)
 {}

@@ -1,6 +1,6 @@
 #include "core/dispatch.h"
 #include "host/values/integer.h"
-#include "manager/manager.h"
+#include "manager/settings.h"
 
 #include <algorithm>
 
@@ -290,10 +290,27 @@ unsigned Manager::OnHandsetReported_(Feedback const& feedback)
     Log(IDENT, 0x09E4057A, "handset id \"%1\" registered", feedback["id"]);
 
     // Whoever uses the button has no command line at hand, and wants a phone that rings.
-    if (byButton && handsetInfos_.Has(ipui)) {
+    if (byButton && handsetInfos_.Has(ipui) && FitsMasks_(ipui)) {
         sip_.AddMaskItem(ipui).Ignore();
     }
     return HANDLED;
+}
+
+// Every line's masks would name it.
+bool Manager::FitsMasks_(CString const& ipui) const
+{
+    StringVector ids;
+    if (!GetSipIds(ids)) {
+        return false;
+    }
+    for (String const& id : ids) {
+        for (CString const mask : {"orlo sip incoming-mask", "orlo sip outgoing-mask"}) {
+            if (!IsSavable(mask, {{"id", id}, {"ipui", ipui}})) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool Manager::RecordHandset_(Feedback const& feedback, uint32_t id, bool registered)
@@ -308,13 +325,14 @@ bool Manager::RecordHandset_(Feedback const& feedback, uint32_t id, bool registe
 
     // One that a starting daemon reports and the user does not know is about to be deleted.
     HandsetInfo* info = handsetInfos_.Find(ipui);
-    if (info == nullptr && registered) {
+    if (info == nullptr && registered && IsSavable("orlo dect handset", {{"ipui", ipui}})) {
         info = handsetInfos_.Insert(ipui);
         if (info == nullptr) {
             return false;
         }
     }
     if (info != nullptr && !info->HasName() && HandsetInfo::FitsAsName(name) &&
+        IsSavable("orlo dect handset name", {{"ipui", ipui}, {"name", name}}) &&
         !info->SetName(name)) {
         return false;
     }

@@ -38,16 +38,30 @@ ReturnT NoSuchHandset_(uint32_t code, CString const& ipui)
 }
 
 // Without a serial nothing tells another adapter from a lost message, and forgetting the user's
-// handsets cannot be undone.
-bool IsSerialKnown_(CString const& serial)
+// handsets cannot be undone. One that could not be saved is as good as none: with it the adapter
+// would be new at every start, and its handsets forgotten each time.
+bool IsSerialKnown_(CString const& serial, CString const& setting)
 {
     if (serial.Empty()) {
         Log(Manager::IDENT, Level::WARNING, "ORLO has not reported the dongle serial");
+        return false;
     }
-    return !serial.Empty();
+    return IsSavable(setting, {{"serial", serial}});
 }
 
 } // namespace
+
+bool IsSavable(CString const& path, std::initializer_list<::Command::Step::Value> values)
+{
+    if (::Command::FitsWhenSaved(path, values)) {
+        return true;
+    }
+    Log(Manager::IDENT, Level::WARNING,
+        "ORLO has reported a value of \"%1\" that would be longer than %2 bytes once saved, and "
+        "it is not kept",
+        path, ::Command::Line::MAX_LENGTH);
+    return false;
+}
 
 // Handsets and FXS ports share the names in a phone mask.
 bool Manager::IsValidIpui_(CString const& ipui)
@@ -316,7 +330,7 @@ bool Manager::InitDect_(CString const& serial)
         ApplyHandsetFlag_(DENY_PICKUP_, {}).Failed()) {
         return false;
     }
-    if (!IsSerialKnown_(serial)) {
+    if (!IsSerialKnown_(serial, "orlo dect base serial")) {
         return true;
     }
 
@@ -360,7 +374,7 @@ bool Manager::InitFxs_(CString const& serial)
     if (!handsetStatus_.Empty()) {
         DropHandsetRecords_(0xCFFD15B3);
     }
-    if (!IsSerialKnown_(serial)) {
+    if (!IsSerialKnown_(serial, "orlo fxs serial")) {
         return true;
     }
     ReturnT const result = fxs_.Initialize(serial);

@@ -386,6 +386,7 @@ private:
     unsigned OnStatusHs_(Feedback const& feedback);
     unsigned OnHandsetReported_(Feedback const& feedback);
     [[nodiscard]] bool RecordHandset_(Feedback const& feedback, uint32_t id, bool registered);
+    bool FitsMasks_(CString const& ipui) const;
     unsigned OnErrorFatal_(Feedback const& feedback);
     unsigned OnUsbError_(Feedback const& feedback);
     unsigned OnError_(Feedback const& feedback);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/command/configuration.h"
 #include "manager/manager.h"
 
 // What the manager's setters share with the writer of its configuration file.
@@ -38,6 +39,12 @@ inline constexpr ParallelCallAction PARALLEL_CALL_ACTIONS[] = {
     setting = std::move(copy);
     return true;
 }
+
+// Whether a value that the daemon has reported may be kept: the save must be able to write it in
+// the line of the command at `path`, with `values`, and in each line below that. One that could not
+// be read back would stop every later save. Warns of one that may not.
+[[nodiscard]] bool IsSavable(CString const& path,
+                             std::initializer_list<::Command::Step::Value> values);
 
 // What a getter answers for a setting; nothing when it is to leave its output alone.
 template <class T>

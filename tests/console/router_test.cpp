@@ -115,6 +115,42 @@ TEST_F(SavedConfiguration, TakesOnlyWhatItCanReadBackOnceSaved)
     EXPECT_EQ(Configuration(), saved);
 }
 
+// A `no` form is measured by the line that the save writes after it: `no` and its path for a
+// switch that is on by default, and nothing for one that removes the command's line.
+TEST_F(SavedConfiguration, MeasuresAnUndoByTheLineThatItLeaves)
+{
+    // Saved as `toy line "\x7F…x"`, 65528 bytes, and one byte longer.
+    std::string const line = "toy line " + std::string(16379, '\x7F') + 'x';
+    std::string const longer = line + 'x';
+    Given({line.c_str(), longer.c_str(), (longer + " name x").c_str()});
+    struct {
+        std::string line;
+        std::string answer;
+    } const cases[] = {
+        {"no " + line + " ring", ""},
+        {"no " + longer + " ring", Error("the line would be longer than 65536 bytes once saved")},
+        {"no " + longer + " name", ""},
+    };
+    for (auto const& [undo, answer] : cases) {
+        EXPECT_EQ(Run(undo), answer) << undo.substr(undo.size() - 10);
+    }
+    Given({"save"});
+    std::string spelled = "no toy line \"";
+    for (size_t count = 0; count < 16379; ++count) {
+        spelled += "\\x7F";
+    }
+    spelled += "x\" ring";
+    ASSERT_EQ(spelled.size(), Command::Line::MAX_LENGTH);
+    std::string const saved = Saved();
+    EXPECT_THAT(saved, HasSubstr('\n' + spelled + '\n'));
+    EXPECT_THAT(saved, Not(HasSubstr(" name ")));
+    EXPECT_EQ(Configuration(), saved);
+
+    Restart();
+    EXPECT_EQ(StartMessages(), "");
+    EXPECT_EQ(Configuration(), saved);
+}
+
 // The module keeps a handset's IPUI, the history's filter text and a schedule's name as typed,
 // and each would be saved four times as long.
 TEST(SavedModuleConfiguration, TakesNoValueThatWouldStopTheNextSave)
@@ -153,7 +189,7 @@ TEST(SavedModuleConfiguration, TakesNoValueThatWouldStopTheNextSave)
 }
 
 // At the limit. A filter typed without its text is saved with an empty one, and what was taken can
-// be undone, although a saved `no` line as long would not fit.
+// be undone, although a saved `no` line as long would not fit: undoing it leaves no line.
 TEST(SavedModuleConfiguration, AtTheLimitTakesWhatItCanSaveAndUndo)
 {
     TestHost host({.module = TestHost::ModulePath()});
@@ -167,16 +203,22 @@ TEST(SavedModuleConfiguration, AtTheLimitTakesWhatItCanSaveAndUndo)
     };
     std::string const schedule = "schedule " + std::string(16381, '\xFF'); // 65535 bytes saved
     std::string const handset = "orlo dect handset " + std::string(16379, '\xFF'); // 65536
+    // Its line takes 65524 bytes, and that of `deny-pickup` in it 65536.
+    std::string const denying = "orlo dect handset " + std::string(16376, '\xFF');
     struct {
-        std::string line;
-        size_t saved; // 0: refused
-        std::string undo;
+        std::vector<std::string> lines; // the last one is measured
+        size_t saved;                   // 0: refused
+        std::vector<std::string> undo;
     } const cases[] = {
-        {filter(Command::Line::MAX_LENGTH - 2), 0, ""},
-        {filter(Command::Line::MAX_LENGTH - 3), Command::Line::MAX_LENGTH,
-         "no orlo call-history filter"},
-        {schedule, Command::Line::MAX_LENGTH - 1, "no " + schedule},
-        {handset, Command::Line::MAX_LENGTH, "no " + handset},
+        {{filter(Command::Line::MAX_LENGTH - 2)}, 0, {}},
+        {{filter(Command::Line::MAX_LENGTH - 3)},
+         Command::Line::MAX_LENGTH,
+         {"no orlo call-history filter"}},
+        {{schedule}, Command::Line::MAX_LENGTH - 1, {"no " + schedule}},
+        {{handset}, Command::Line::MAX_LENGTH, {"no " + handset}},
+        {{denying, denying + " deny-pickup"},
+         Command::Line::MAX_LENGTH,
+         {"no " + denying + " deny-pickup", "no " + denying}},
     };
     auto const longest = [&host] {
         std::istringstream saved(host.Root().Read("/etc/startup-config"));
@@ -188,21 +230,27 @@ TEST(SavedModuleConfiguration, AtTheLimitTakesWhatItCanSaveAndUndo)
     };
     ASSERT_EQ(host.Run("save"), "");
     std::string const before = host.Root().Read("/etc/startup-config");
-    for (auto const& [line, saved, undo] : cases) {
+    for (auto const& [lines, saved, undo] : cases) {
+        for (size_t at = 0; at + 1 < lines.size(); ++at) {
+            EXPECT_THAT(host.Run(lines[at]), Not(ContainsRegex("error|warning"))) << saved;
+        }
         if (saved == 0) {
-            EXPECT_EQ(host.Run(line),
+            EXPECT_EQ(host.Run(lines.back()),
                       "error: Console: the line would be longer than 65536 bytes once saved\n");
             continue;
         }
-        EXPECT_THAT(host.Run(line), Not(ContainsRegex("error|warning"))) << saved;
+        EXPECT_THAT(host.Run(lines.back()), Not(ContainsRegex("error|warning"))) << saved;
         EXPECT_EQ(host.Run("save"), "") << saved;
         EXPECT_EQ(longest(), saved);
         host.Restart();
         EXPECT_EQ(host.StartMessages(), "") << saved;
         EXPECT_EQ(host.Run("show running-config"), host.Root().Read("/etc/startup-config"));
 
-        EXPECT_THAT(host.Run(undo), Not(ContainsRegex("error|warning"))) << saved;
-        EXPECT_EQ(host.Run("save"), "") << saved;
+        for (std::string const& line : undo) {
+            EXPECT_THAT(host.Run(line), Not(ContainsRegex("error|warning"))) << line.substr(0, 30);
+            EXPECT_EQ(host.Run("save"), "") << saved;
+            EXPECT_LT(longest(), saved) << line.substr(0, 30);
+        }
         EXPECT_EQ(host.Root().Read("/etc/startup-config"), before) << saved;
     }
 }

@@ -259,4 +259,115 @@ TEST_F(DaemonFeedback, ACrashKeepsOnlyTheHandsetsAndAStopNotEvenThose)
     EXPECT_THAT(Run("show dashboard"), HasSubstr("DECT_HANDSETS 0\n"));
 }
 
+// A value that the daemon reports, and how far the longest saved line that it would stand in goes
+// beyond it.
+class ReportedValue;
+struct Reported {
+    char const* setting; // as the warning names it
+    size_t room;
+    void (*report)(ReportedValue& test, std::string const& value);
+    char const* kept; // shows in the saved configuration only if the value was kept
+    bool savedAtOnce; // as a new adapter is
+    friend void PrintTo(Reported const& reported, std::ostream* out) { *out << reported.setting; }
+};
+
+class ReportedValue : public ScriptedTest,
+                      public testing::WithParamInterface<std::tuple<Reported, bool>> {
+public:
+    using ScriptedTest::Advance;
+    using ScriptedTest::APPLY_DELAY;
+    using ScriptedTest::Configure;
+    using ScriptedTest::daemon_;
+    using ScriptedTest::LaunchDaemon;
+    using ScriptedTest::ReportHandset;
+    using ScriptedTest::ReportStarted;
+    using ScriptedTest::StartDaemon;
+
+    static constexpr char const* LONG_LINE =
+        "orlo sip abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ01";
+
+    void PressRegistration()
+    {
+        Configure({"sim button DectHandsetRegistrationToggle"});
+        Send("event", {{"system", "dect_registration"}, {"status", "started"}});
+    }
+
+    // Its quoted spelling takes `length` bytes.
+    static std::string Spelled(size_t length)
+    {
+        return std::string((length - 2) / 4, '\x01') + std::string((length - 2) % 4, 'x');
+    }
+};
+
+Reported const REPORTED_[] = {
+    {"orlo dect base serial", std::string("orlo dect base serial ").size(),
+     [](ReportedValue& test, std::string const& value) {
+         test.LaunchDaemon();
+         test.ReportStarted(value);
+     },
+     "orlo dect base serial \"\\x01", true},
+    {"orlo fxs serial", std::string("orlo fxs serial ").size(),
+     [](ReportedValue& test, std::string const& value) {
+         test.Advance(ReportedValue::APPLY_DELAY);
+         test.Configure({"service orlo", "sim usb add BR-5211"});
+         ASSERT_TRUE(test.daemon_.WaitForRun(ScriptedDaemon::Kind::SUPERVISED));
+         test.ReportStarted(value);
+     },
+     "orlo fxs serial \"\\x01", true},
+    {"orlo dect handset", std::string("orlo dect handset  disable-continuous-ring").size(),
+     [](ReportedValue& test, std::string const& value) {
+         test.StartDaemon();
+         test.ReportHandset(value, 1, "Kitchen");
+     },
+     "orlo dect handset \"\\x01", false},
+    {"orlo dect handset name", std::string("orlo dect handset  name Kitchen").size(),
+     [](ReportedValue& test, std::string const& value) {
+         test.StartDaemon();
+         test.Configure({"orlo dect handset " + value});
+         test.ReportHandset(value, 1, "Kitchen");
+     },
+     " name Kitchen", false},
+    {"orlo sip incoming-mask",
+     std::string(ReportedValue::LONG_LINE).size() + std::string("  incoming-mask").size(),
+     [](ReportedValue& test, std::string const& value) {
+         test.Configure({ReportedValue::LONG_LINE});
+         test.StartDaemon();
+         test.PressRegistration();
+         test.ReportHandset(value, 1, "Kitchen");
+     },
+     "incoming-mask \"\\x01", false},
+};
+
+// One that could not be read back once saved would stop every later save, so it is refused, and all
+// the rest goes on. A daemon that reports such a serial is taken for one that reported none.
+TEST_P(ReportedValue, IsKeptOnlyIfTheLinesThatItWouldStandInCanBeSaved)
+{
+    auto const& [reported, fits] = GetParam();
+    std::string const value = Spelled(Command::Line::MAX_LENGTH - reported.room + (fits ? 0 : 1));
+    Configure({"orlo phonebook length 100"});
+    reported.report(*this, value);
+    EXPECT_EQ(CountOf(Log(), "ORLO has reported a value of \"" + std::string(reported.setting) +
+                                 "\" that would be longer than 65536 bytes once saved"),
+              fits ? 0U : 1U);
+
+    EXPECT_EQ(Root().Exists("/etc/startup-config"), fits && reported.savedAtOnce);
+    if (fits && reported.savedAtOnce) {
+        EXPECT_THAT(Root().Read("/etc/startup-config"), HasSubstr(reported.kept));
+    }
+
+    Configure({"orlo postdial key 123"});
+    EXPECT_EQ(Run("save"), "");
+    std::string const saved = Root().Read("/etc/startup-config");
+    EXPECT_THAT(saved, HasSubstr("\norlo phonebook length 100\n"));
+    EXPECT_THAT(saved, HasSubstr("\norlo postdial key 123\n"));
+    EXPECT_EQ(saved.find(reported.kept) != std::string::npos, fits);
+
+    Restart();
+    EXPECT_EQ(StartMessages(), "");
+    EXPECT_EQ(Run("show running-config"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOne, ReportedValue,
+                         testing::Combine(testing::ValuesIn(REPORTED_), testing::Bool()));
+
 } // namespace

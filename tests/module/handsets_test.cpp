@@ -1,6 +1,8 @@
 #include "manager/manager.h"
 #include "module/scripted_test.h"
 
+#include <optional>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -254,18 +256,33 @@ TEST_F(Handsets, AnotherAdapterStartsWithNoneAndIsSaved)
     EXPECT_THAT(Saved(), ElementsAre("orlo dect handset A"));
 }
 
-TEST_F(Handsets, WithoutASerialNoneIsDeletedOrForgotten)
+// One that could not be saved would make the adapter new at every start.
+TEST_F(Handsets, WithoutASerialThatCanBeKeptNoneIsDeletedOrForgotten)
 {
     Lines const saved = Saved();
-    ReportHandset("B", 2);
-    ReportHandset("C", 3);
-    Send("event", {{"system", "init"}, {"status", "stopped"}});
+    struct {
+        std::optional<std::string> serial;
+        char const* logged;
+    } const cases[] = {
+        {std::nullopt, "has not reported the dongle serial"},
+        {std::string(17000, '\x01'), "reported a value of \"orlo dect base serial\" that would"},
+    };
+    for (auto const& [serial, logged] : cases) {
+        ReportHandset("B", 2);
+        ReportHandset("C", 3);
+        if (serial) {
+            Send("status", {{"system", "runtime"}, {"tel_serial", *serial}});
+        }
+        Send("event", {{"system", "init"}, {"status", "stopped"}});
 
-    EXPECT_THAT(daemon_.TakeCommands(),
-                ElementsAre("set_files_path", "set_hs_name hs2 \"Den\"", "set_hs_cadence hs2 0",
-                            "set_hs_interceptable hs2 1", "set_hs_pickupable hs2 1"));
-    EXPECT_THAT(Log(), HasSubstr("has not reported the dongle serial"));
-    EXPECT_EQ(Saved(), saved);
+        EXPECT_THAT(daemon_.TakeCommands(),
+                    ElementsAre("set_files_path", "set_hs_name hs2 \"Den\"", "set_hs_cadence hs2 0",
+                                "set_hs_interceptable hs2 1", "set_hs_pickupable hs2 1"));
+        EXPECT_THAT(Log(), HasSubstr(logged));
+        EXPECT_EQ(Saved(), saved);
+        EXPECT_FALSE(Root().Exists("/etc/startup-config"));
+        Crash();
+    }
 }
 
 TEST_F(Handsets, AReportThatCouldNotBeReadCostsNoSettings)

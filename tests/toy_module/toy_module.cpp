@@ -88,7 +88,8 @@ private:
 class Line final : public Setting {
 public:
     explicit Line(Model& model)
-        : Setting("toy", "line", 1, "configure a line", NO_FORM, "(toy-line)"), model_(model)
+        : Setting("toy", "line", 1, "configure a line", NO_FORM | NO_FORM_REMOVES, "(toy-line)"),
+          model_(model)
     {}
 
     void GetArgumentParser(Request const&, Root& root) const override
@@ -154,7 +155,7 @@ class Value final : public Setting {
 public:
     Value(Model& model, CString const& parent, CString const& name, uint32_t sortKey,
           void (*arguments)(Root&), FlagsT flags = 0)
-        : Setting(parent, name, sortKey, "set a value", NO_FORM | flags),
+        : Setting(parent, name, sortKey, "set a value", NO_FORM | NO_FORM_REMOVES | flags),
           model_(model),
           arguments_(arguments)
     {}
@@ -195,6 +196,40 @@ public:
 private:
     Model& model_;
     void (*arguments_)(Root&);
+};
+
+// On unless it is turned off, which is saved as its `no` form.
+class Ring final : public Setting {
+public:
+    explicit Ring(Model& model)
+        : Setting("toy line", "ring", 4, "ring for calls", NO_FORM), model_(model)
+    {}
+
+    void Execute(Request const& request, Response&) const override
+    {
+        Lock const lock(model_.mutex);
+        String key;
+        Check_(key.Concat(request.Get("id"), "/", Name()));
+        if (!request.No()) {
+            model_.values.Remove(key);
+        } else if (!key.Empty()) {
+            Check_(model_.values.Set(key, ""));
+        }
+    }
+
+    void GetConfig(Request const& request, Config& config) const override
+    {
+        Lock const lock(model_.mutex);
+        String key;
+        Check_(key.Concat(request.Get("id"), "/", Name()));
+        if (model_.values.Has(key)) {
+            config.AddKeyword(Name(), false);
+            config.EndLine();
+        }
+    }
+
+private:
+    Model& model_;
 };
 
 class Deed final : public Action {
@@ -309,7 +344,7 @@ public:
             Register<Value>(*model, "toy line", "name", 1U, Text_) &&
             Register<Value>(*model, "toy line", "transport", 2U, Transport_) &&
             Register<Value>(*model, "toy line", "locked", 3U, None_, ADMIN_ONLY | HIDDEN) &&
-            Register<Value>(*model, "service", "toy", 1U, None_) &&
+            Register<Ring>(*model) && Register<Value>(*model, "service", "toy", 1U, None_) &&
             Register<Deed>("toy", "ask-for-save", HIDDEN, AskForSave_, None_) &&
             Register<Deed>("show", "toy", 0U, ShowPage_, Page_) &&
             Register<Deed>("show toy", "status", 0U, PrintId_, None_) && Register<Slow>() &&

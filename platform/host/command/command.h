@@ -73,6 +73,10 @@ constexpr FlagsT ADMIN_ONLY = 0x4;   // refused to managers
 constexpr FlagsT UNRESTRICTED = 0x8; // open to read-only users, with all that is below it
 constexpr FlagsT GROUP = 0x10;       // nothing but a word before others: no line ends at it
 constexpr FlagsT UNSAVED = 0x20;     // what makes an Action
+// Its `no` form leaves no line of its own: it removes the command's line, or puts back a short
+// default. Without it, the host takes a `no` form to be saved as `no` and the command's path, which
+// a switch that is on by default is, and measures that line before the `no` form may run.
+constexpr FlagsT NO_FORM_REMOVES = 0x40;
 
 // Only Execute and Continue speak to the user; what the other operations report goes to the log at
 // most. All of them may be called from several threads at once.

@@ -186,48 +186,129 @@ private:
     Given const given_{*this};
 };
 
+constexpr CString NEGATION_ = "no ";
+
+// The commands on the path to `target`, innermost first; none when nothing of it is saved: an
+// action, and what lies below one.
+size_t PathTo_(Entry const& target, Entry const* (&path)[Entry::MAX_DEPTH])
+{
+    size_t depth = 0;
+    for (Entry const* entry = &target; entry != nullptr && depth < Entry::MAX_DEPTH;
+         entry = entry->Group()) {
+        if (entry->HasFlag(UNSAVED)) {
+            return 0;
+        }
+        path[depth++] = entry;
+    }
+    return depth;
+}
+
+// The length of what `entry` adds to a saved line, with a blank before it inside `outer`; `step`
+// takes on its values, for what lies inside it. The save composes each group with the values that
+// its members are given. A value that is left out reads as the empty text, and a command may save
+// it so. What a `no` form is given names what it undoes, so its own values are not counted.
+size_t StepLength_(Request const& origin, Step const* outer, Entry const& entry,
+                   Request const& values, bool no, Step& step)
+{
+    step.Begin(origin, outer, entry, no);
+    size_t length = (outer != nullptr ? 1 : 0) + entry.Name().Length();
+    if (!no) {
+        auto const spell = [&length](CString const& value, bool quoted) {
+            length += 1 + WordLength(value, quoted);
+        };
+        Composer composer(values, step, spell, true);
+        step.Describe(composer);
+    }
+    return length;
+}
+
+// The length of the path to the innermost of `path`, the saved line of a `no` form being led by
+// `no`. `steps` take on the values.
+size_t PathLength_(Request const& origin, std::span<Entry const* const> path, Request const& values,
+                   bool no, std::span<Step> steps)
+{
+    size_t length = no ? NEGATION_.Length() : 0;
+    for (size_t index = path.size(); index-- > 0;) {
+        Step const* const outer = index + 1 < path.size() ? &steps[index + 1] : nullptr;
+        length += StepLength_(origin, outer, *path[index], values, index == 0 && no, steps[index]);
+    }
+    return length;
+}
+
+// Whether each line of the members of `group`, and of theirs, fits behind the path that `length`
+// measures.
+bool MembersFit_(Request const& origin, Step const& group, size_t length, Request const& values)
+{
+    for (Entry const* member = group.GetEntry().FirstMember(); member != nullptr;
+         member = member->Next()) {
+        if (member->IsAlias() || member->HasFlag(UNSAVED)) {
+            continue;
+        }
+        Step step;
+        size_t const line = length + StepLength_(origin, &group, *member, values, false, step);
+        bool const negated = member->HasFlag(NO_FORM) && !member->HasFlag(NO_FORM_REMOVES);
+        size_t const negation = NEGATION_.Length() + length + 1 + member->Name().Length();
+        if (line > Line::MAX_LENGTH || (negated && negation > Line::MAX_LENGTH) ||
+            !MembersFit_(origin, step, line, values)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Entry const* Find_(CString const& path)
+{
+    Entry const* entry = &Entry::Top();
+    for (CString rest = path; entry != nullptr && !rest.Empty(); rest = rest.After(' ')) {
+        entry = entry->Find(rest.Before(' '));
+    }
+    return entry != &Entry::Top() ? entry : nullptr;
+}
+
 } // namespace
 
 bool CanBeSaved(Step const& request)
 {
-    // Nothing of an action, nor of what lies below one, is saved.
+    // The save composes the line along the path of the command itself, an old path's too.
+    Entry const& target = request.GetEntry().Target();
     Entry const* path[Entry::MAX_DEPTH] = {};
-    size_t depth = 0;
-    for (Entry const* entry = &request.GetEntry().Target();
-         entry != nullptr && depth < Entry::MAX_DEPTH; entry = entry->Group()) {
-        if (entry->HasFlag(UNSAVED)) {
-            return true;
-        }
-        path[depth++] = entry;
+    size_t const depth = PathTo_(target, path);
+    if (depth == 0 || (request.No() && target.HasFlag(NO_FORM_REMOVES))) {
+        return true;
     }
-
-    // The save composes the line along the path of the command itself, an old path's too, each
-    // group with the values that its members are given. A value that is left out reads as the empty
-    // text, and a command may save it so. What a `no` form is given names what it undoes: the
-    // only line that it may leave, a switch turned off, is its bare path.
     Origin const origin;
     Step steps[Entry::MAX_DEPTH];
-    CString const prefix = request.No() ? "no " : "";
-    size_t length = prefix.Length();
-    auto const spell = [&length](CString const& value, bool quoted) {
-        length += 1 + WordLength(value, quoted);
-    };
-    for (size_t index = depth; index-- > 0;) {
-        Step const* const outer = index + 1 < depth ? &steps[index + 1] : nullptr;
-        steps[index].Begin(origin, outer, *path[index], index == 0 && request.No());
-        length += (outer != nullptr ? 1 : 0) + path[index]->Name().Length();
-        if (index != 0 || !request.No()) {
-            Composer composer(request, steps[index], spell, true);
-            steps[index].Describe(composer);
-        }
-    }
-
-    if (length > Line::MAX_LENGTH) {
+    if (PathLength_(origin, {path, depth}, request, request.No(), steps) > Line::MAX_LENGTH) {
         StatusLog(IDENT, Level::ERROR, "the line would be longer than %1 bytes once saved",
                   Line::MAX_LENGTH);
         return false;
     }
     return true;
+}
+
+bool FitsWhenSaved(CString const& path, std::initializer_list<Step::Value> values)
+{
+    Entry const* const target = Find_(path);
+    if (target == nullptr) {
+        return false;
+    }
+    Entry const* entries[Entry::MAX_DEPTH] = {};
+    size_t const depth = PathTo_(*target, entries);
+    if (depth == 0) {
+        return true;
+    }
+
+    Origin const origin;
+    Step given;
+    given.Begin(origin, nullptr, Entry::Top(), false);
+    for (Step::Value const& value : values) {
+        if (!given.Add(value.name, value.text)) {
+            return false;
+        }
+    }
+    Step steps[Entry::MAX_DEPTH];
+    size_t const length = PathLength_(origin, {entries, depth}, given, false, steps);
+    return length <= Line::MAX_LENGTH && MembersFit_(origin, steps[0], length, given);
 }
 
 bool ComposeConfiguration(Request const& request, String& text)

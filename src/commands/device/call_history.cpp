@@ -83,7 +83,11 @@ struct OrloCallHistoryClear : On<Action, CallHistory> {
 
 struct OrloCallHistoryFilter : On<Setting, CallHistory> {
     explicit OrloCallHistoryFilter(CallHistory& history)
-        : On(history, HISTORY_, {.name = "filter", .sortKey = 5, .help = "set call history filter"})
+        : On(history, HISTORY_,
+             {.name = "filter",
+              .sortKey = 5,
+              .help = "set call history filter",
+              .flags = NO_FORM_REMOVES})
     {}
 
     void GetArgumentParser(Request const& /*request*/, Argument::Root& root) const override

@@ -16,26 +16,36 @@ public:
     using Setter = ReturnT (Manager::*)(bool);
     using Getter = ReturnT (Manager::*)(bool&, bool&, Manager::GetT) const;
 
+    // An off is saved where the default is on.
     RadioOption(Manager& manager, Declaration const& declaration, Setter set, Getter get)
-        : On(manager, BASE_, declaration), set_(set), get_(get)
+        : On(manager, BASE_, declaration, IsOnByDefault_(manager, get)),
+          set_(set),
+          get_(get),
+          onByDefault_(IsOnByDefault_(manager, get))
     {}
 
 private:
+    static bool IsOnByDefault_(Manager const& manager, Getter get)
+    {
+        bool on = false;
+        bool set = false;
+        (manager.*get)(on, set, Manager::GetT::DEFAULT).Ignore();
+        return on;
+    }
+
     ReturnT Set(Request const& /*request*/, bool on) const override { return (object_.*set_)(on); }
 
-    // An off is saved where the default is on.
     Saved Read(Request const& request) const override
     {
         bool on = false;
-        bool onByDefault = false;
         bool set = false;
-        (object_.*get_)(onByDefault, set, Manager::GetT::DEFAULT).Ignore();
         ReturnT const result = (object_.*get_)(on, set, ChoiceOf(request));
-        return Line(result, on, set && onByDefault);
+        return Line(result, on, set && onByDefault_);
     }
 
     Setter set_;
     Getter get_;
+    bool onByDefault_;
 };
 
 class HandsetDenial : public On<Flag> {
@@ -232,7 +242,10 @@ struct OrloDectBaseRepeater : RadioOption {
 struct OrloDectHandset : On<Setting> {
     explicit OrloDectHandset(Manager& manager)
         : On(manager, "orlo dect",
-             {.name = "handset", .sortKey = 1, .help = "configure DECT handsets"},
+             {.name = "handset",
+              .sortKey = 1,
+              .help = "configure DECT handsets",
+              .flags = NO_FORM_REMOVES},
              "(config-dect-handset)")
     {}
 

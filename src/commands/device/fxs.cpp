@@ -104,7 +104,8 @@ struct OrloFxsEchoCancThresholds : On<Setting> {
         : On(manager, FXS.path,
              {.name = "echo-canc-thresholds",
               .sortKey = 11,
-              .help = "Echo cancellation thresholds"})
+              .help = "Echo cancellation thresholds",
+              .flags = NO_FORM_REMOVES})
     {}
 
     void GetArgumentParser(Request const& /*request*/, Argument::Root& root) const override
@@ -143,7 +144,7 @@ struct OrloFxsDisableFwStart : On<Setting> {
              {.name = "disable-fw-start",
               .sortKey = 12,
               .help = "Disable starting FXS firmware when FXS dongle is in a Bootloader mode",
-              .flags = HIDDEN})
+              .flags = HIDDEN | NO_FORM_REMOVES})
     {}
 
     void Execute(Request const& request, Response& /*response*/) const override

@@ -6,7 +6,8 @@ namespace {
 
 constexpr CString PARALLEL_ = "orlo parallel";
 
-// The keys for one action. The command's name is the action's, and its `no` form disables it.
+// The keys for one action. The command's name is the action's, and its `no` form disables it,
+// which is saved as that `no` form.
 struct Sequence : On<Setting> {
     Sequence(Manager& manager, Declaration const& declaration) : On(manager, PARALLEL_, declaration)
     {}

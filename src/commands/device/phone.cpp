@@ -88,7 +88,11 @@ struct OrloPhoneDialDigitTimer : PhoneTimer {
 
 struct OrloPhoneCadence : On<Setting> {
     OrloPhoneCadence(Manager& manager, Phone const& phone)
-        : On(manager, PHONE_, {.name = "cadence", .sortKey = 3, .help = "set ring cadence"}),
+        : On(manager, PHONE_,
+             {.name = "cadence",
+              .sortKey = 3,
+              .help = "set ring cadence",
+              .flags = NO_FORM_REMOVES}),
           phone_(phone)
     {}
 

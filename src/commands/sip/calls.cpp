@@ -141,7 +141,8 @@ struct OrloSipIncomingMask : PhoneMask {
         : PhoneMask(manager, SIP_LINE.path,
                     {.name = "incoming-mask",
                      .sortKey = 11,
-                     .help = "add handsets and FXS ports to the incoming call mask"})
+                     .help = "add handsets and FXS ports to the incoming call mask",
+                     .flags = NO_FORM_REMOVES})
     {}
 };
 
@@ -150,7 +151,8 @@ struct OrloSipOutgoingMask : PhoneMask {
         : PhoneMask(manager, SIP_LINE.path,
                     {.name = "outgoing-mask",
                      .sortKey = 12,
-                     .help = "add handsets and FXS ports to the outgoing call mask"})
+                     .help = "add handsets and FXS ports to the outgoing call mask",
+                     .flags = NO_FORM_REMOVES})
     {}
 };
 
@@ -270,7 +272,9 @@ struct OrloSipEnableWhitelistPhonebook : Switch {
 
 struct OrloSipCodec : OfLine<Setting> {
     explicit OrloSipCodec(Manager& manager)
-        : OfLine(manager, SIP_LINE.path, {.name = "codec", .sortKey = 36, .help = "set SIP codecs"})
+        : OfLine(
+              manager, SIP_LINE.path,
+              {.name = "codec", .sortKey = 36, .help = "set SIP codecs", .flags = NO_FORM_REMOVES})
     {}
 
     void GetArgumentParser(Request const& /*request*/, Argument::Root& root) const override
@@ -360,7 +364,8 @@ struct OrloSipForwardIfTimeout : OfLine<Setting> {
         : OfLine(manager, SIP_LINE.path,
                  {.name = "forward-if-timeout",
                   .sortKey = 132,
-                  .help = "enable Call Forwarding-If-Timeout"})
+                  .help = "enable Call Forwarding-If-Timeout",
+                  .flags = NO_FORM_REMOVES})
     {}
 
     void GetArgumentParser(Request const& /*request*/, Argument::Root& root) const override
@@ -408,7 +413,8 @@ struct OrloSipCadenceRule : OfLine<Setting> {
               manager, SIP_LINE.path,
               {.name = "cadence-rule",
                .sortKey = 26,
-               .help = "set rule to choose cadence for incoming calls depending on called number"}),
+               .help = "set rule to choose cadence for incoming calls depending on called number",
+               .flags = NO_FORM_REMOVES}),
           sip_(sip)
     {}
 

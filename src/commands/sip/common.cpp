@@ -65,7 +65,10 @@ struct OrloSipCommonAgent : Text {
 struct OrloSipCommonRtpPort : On<Setting> {
     explicit OrloSipCommonRtpPort(Manager& manager)
         : On(manager, SIP_COMMON.path,
-             {.name = "rtp-port", .sortKey = 4, .help = "set SIP RTP port range"})
+             {.name = "rtp-port",
+              .sortKey = 4,
+              .help = "set SIP RTP port range",
+              .flags = NO_FORM_REMOVES})
     {}
 
     void GetArgumentParser(Request const& /*request*/, Argument::Root& root) const override

@@ -14,7 +14,8 @@ constexpr CString ARG_URI_ = "uri";
 
 struct OrloSip : On<Setting> {
     explicit OrloSip(Manager& manager)
-        : On(manager, "orlo", {.name = "sip", .sortKey = 3, .help = "configure SIP lines"},
+        : On(manager, "orlo",
+             {.name = "sip", .sortKey = 3, .help = "configure SIP lines", .flags = NO_FORM_REMOVES},
              "(orlo-sip)")
     {}
 
