@@ -109,7 +109,7 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
     if (!stopped_ || !service_->IsStarted() || !service_->IsConfigured()) {
         DropHeldRegistration_();
     }
-    stopped_ = replugged_ = handsetLost_ = false;
+    started_ = stopped_ = replugged_ = handsetLost_ = false;
     serviceUpAt_ = Time::NEVER;
     pagingTarget_.Clear();
     runtimeStatus_.reset();
@@ -120,6 +120,7 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
         DropHandsetRecords_(0xCFFD192F);
     }
     SetReady_(false);
+    callHistory_.DaemonEnded();
 }
 
 void Manager::DropHandsetRecords_(uint32_t failure)

@@ -449,6 +449,7 @@ private:
     // The daemon, as it last reported.
     bool ready_ = false;
     bool restartPending_ = false; // an apply is due, which ends the daemon that runs or starts
+    bool started_ = false;        // it has reported the end of its start-up
     bool stopped_ = false;        // by us; what it said before that is still on its way
     bool replugged_ = false;      // it is older than the plug of the adapter that is served
     bool handsetLost_ = false;    // one that it reported has no record

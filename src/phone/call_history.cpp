@@ -107,10 +107,14 @@ bool CallHistory::IsReady() const
     return ready_;
 }
 
+// A second report of the same start changes nothing: that daemon still owes what it was asked.
 void CallHistory::SetReady(bool ready)
 {
     Lock const lock(mutex_);
 
+    if (ready == ready_) {
+        return;
+    }
     if (ready) {
         PushDirectory_().Ignore();
     } else {
@@ -120,11 +124,17 @@ void CallHistory::SetReady(bool ready)
                 mutex_.Broadcast();
             }
         }
+        DeleteLateExports_(false); // it may still write, and report it
     }
-    // A daemon that is about to go may still write; one that has reported its start has a
-    // predecessor that is gone, and what that one owed will never come.
-    DeleteLateExports_(ready);
     ready_ = ready;
+}
+
+void CallHistory::DaemonEnded()
+{
+    Lock const lock(mutex_);
+
+    SetReady(false);
+    DeleteLateExports_(true);
 }
 
 void CallHistory::SetDebug(bool debug)

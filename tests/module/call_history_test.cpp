@@ -423,3 +423,25 @@ TEST_F(HistoryExport, ALateCopyLeavesTheNextExportAlone)
     EXPECT_THAT(answer_.get(), testing::Not(HasSubstr("[0x")));
     EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
 }
+
+// A daemon that says twice that its start-up has ended still owes what it was asked for.
+TEST_F(HistoryExport, ASecondReportOfTheSameStartSpoilsNoExport)
+{
+    StartDaemon();
+    std::string const late = Begin();
+    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+    Clock().Advance(15000ms);
+    ExpectFailure(late, ": timed out [0x89E600B3]");
+    ReportStarted();
+    Root().Write(late, "calls\n");
+    Report(late, "success");
+    EXPECT_FALSE(Root().Exists(late));
+
+    std::string const waited = Begin();
+    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+    ReportStarted();
+    Report(waited, "success");
+    Clock().Advance(15000ms); // which ends the wait of an export whose report was lost
+    EXPECT_THAT(answer_.get(), Not(HasSubstr("[0x")));
+    EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
+}
