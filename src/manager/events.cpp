@@ -76,11 +76,7 @@ void Manager::OnFs_(Event::Fs const& event)
         return;
     }
     if (event.action == Event::Fs::ActionT::MOUNTED) {
-        if (!repository_.Acquire(callHistoryNode_)) {
-            Log(IDENT, 0xCFFD18DD);
-        } else if (callHistory_.SetDirectory(callHistoryNode_.SystemName()).Failed()) {
-            Log(IDENT, 0xCFFD18E2);
-        }
+        HandCallHistoryDirectory_().Ignore();
     } else if (event.action == Event::Fs::ActionT::UNMOUNTED) {
         if (callHistory_.SetDirectory(CString::Nil()).Failed()) {
             Log(IDENT, 0xCFFD18E9);

@@ -95,6 +95,9 @@ unsigned Manager::OnEventInit_(Feedback const& feedback)
         return HANDLED;
     }
     firmwareUpdateWaitsInternet_ = false;
+    if (!callHistoryNode_.SystemName().Empty()) {
+        HandCallHistoryDirectory_().Ignore(); // it learns the directory once it is ready
+    }
     SetReady_(true);
     rpc_.PushQueuedCommands();
     OpenHeldRegistration_();

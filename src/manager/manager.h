@@ -348,6 +348,10 @@ private:
     CString PostdialKey_() const;
     CString ParallelCallSequence_(size_t action) const;
 
+    // phone_facade.cpp
+    ReturnT CheckCallHistoryFiles_(Core::FileSystem::Repository::Node const& node) const;
+    ReturnT HandCallHistoryDirectory_();
+
     // handsets.cpp
     static bool IsValidIpui_(CString const& ipui);
     void ForgetHandset_(CString const& ipui);

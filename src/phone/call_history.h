@@ -21,6 +21,9 @@ public:
     static constexpr CString CONTACTS_READ_MODES[] = {"replace", "overwrite", "extend",
                                                       "duplicate"};
     static StringTable SortFields();
+    // What the daemon keeps in the directory, the journal first.
+    static constexpr CString FILES[] = {"orlo.history_calls", "orlo.active_calls",
+                                        "orlo.phonebook"};
 
     static constexpr ReturnT HANDSET_EDIT_UNCHANGED{0x09E6001B};
     static constexpr ReturnT DIRECTORY_IN_USE{0x09E6002F}; // unchanged, or pushed to the daemon

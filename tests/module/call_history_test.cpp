@@ -445,3 +445,93 @@ TEST_F(HistoryExport, ASecondReportOfTheSameStartSpoilsNoExport)
     EXPECT_THAT(answer_.get(), Not(HasSubstr("[0x")));
     EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
 }
+
+// A storage is anybody's. A link on it, put there before it was mounted or while it is in use,
+// would lead the daemon's writes into the router's own files.
+TEST_F(History, ADirectoryWithALinkOnItsWayIsNeverGivenToTheDaemon)
+{
+    constexpr char const* SET = "orlo call-history directory USB:/calls";
+    constexpr char const* MOUNT = "sim storage mount USB";
+    struct {
+        char const* road;
+        Lines before; // the link is put on the storage after these, in place of what is there
+        char const* link;
+        char const* target;
+        Lines after;
+        bool restart; // and then another daemon starts
+        bool kept;    // the setting stays, to be tried at the next mount
+        char const* warning;
+    } const cases[] = {
+        {"set while mounted",
+         {MOUNT},
+         "calls/orlo.history_calls",
+         "../../../etc/startup-config",
+         {SET},
+         false,
+         false,
+         "orlo.history_calls in it is a symbolic link [0x89E40323]"},
+        {"set, then mounted",
+         {SET},
+         "calls/orlo.phonebook",
+         "../../../etc/startup-config",
+         {MOUNT},
+         false,
+         true,
+         "orlo.phonebook in it is a symbolic link [0x89E40323]"},
+        {"in use when the next daemon starts",
+         {MOUNT, SET},
+         "calls/orlo.active_calls",
+         "../../../etc/startup-config",
+         {},
+         true,
+         true,
+         "orlo.active_calls in it is a symbolic link [0x89E40323]"},
+        {"set, then mounted with a link on its way",
+         {SET},
+         "calls",
+         "../../etc",
+         {MOUNT},
+         false,
+         true,
+         "it is not a directory within its storage [0x89E418DD]"},
+        {"in use with a link on its way when the next daemon starts",
+         {MOUNT, SET},
+         "calls",
+         "../../etc",
+         {},
+         true,
+         true,
+         "it is not a directory within its storage [0x89E418DD]"},
+    };
+    for (auto const& [road, before, link, target, after, restart, kept, warning] : cases) {
+        SCOPED_TRACE(road);
+        Stop();
+        Root().Write("/etc/startup-config", "");
+        std::filesystem::remove_all(Root().Path("/media/USB"));
+        Restart();
+        size_t const logged = Log().size();
+        StartDaemon();
+        Configure(before);
+
+        std::filesystem::path const place = Root().Path(std::string("/media/USB/") + link);
+        std::filesystem::remove_all(place);
+        std::filesystem::create_directories(place.parent_path());
+        std::filesystem::create_symlink(target, place);
+        daemon_.TakeCommands();
+        for (std::string const& line : after) {
+            Run(line);
+        }
+        if (restart) {
+            size_t const runs = daemon_.Runs(Kind::SUPERVISED).size();
+            Configure({"no service orlo", "service orlo"});
+            ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, runs + 1));
+            ReportStarted();
+        }
+        EXPECT_THAT(daemon_.TakeCommands(), Not(Contains(HasSubstr("/media/USB"))));
+        EXPECT_THAT(Log().substr(logged),
+                    HasSubstr(std::string("warning Orlo::Manager: call history directory "
+                                          "USB:/calls is not used: ") +
+                              warning));
+        EXPECT_EQ(kept, std::ranges::count(Saved(), SET) == 1);
+    }
+}
