@@ -299,6 +299,13 @@ protected:
         EXPECT_FALSE(Root().Exists("/tmp/calls.csv"));
     }
 
+    void ExpectTimeOut(std::string const& path)
+    {
+        EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+        Clock().Advance(15000ms);
+        ExpectFailure(path, ": timed out [0x89E600B3]");
+    }
+
     std::future<std::string> answer_;
 };
 
@@ -329,9 +336,7 @@ TEST_F(HistoryExport, PartOfAFileIsNeverHandedOut)
     ExpectFailure(path, " [0x89E600B2]");
 
     path = Begin();
-    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-    Clock().Advance(15000ms);
-    ExpectFailure(path, ": timed out [0x89E600B3]");
+    ExpectTimeOut(path);
 
     path = Begin();
     EXPECT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
@@ -369,11 +374,7 @@ TEST_F(History, ADirectoryThatLeavesItsStorageIsRefusedWhetherMountedOrNot)
 // On a router /tmp is memory, so whatever the daemon writes for a caller that has given up must go.
 TEST_F(HistoryExport, ACopyThatComesAfterItsWaitIsDeleted)
 {
-    auto const timeOut = [this](std::string const& path) {
-        EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-        Clock().Advance(15000ms);
-        ExpectFailure(path, ": timed out [0x89E600B3]");
-    };
+    auto const timeOut = [this](std::string const& path) { ExpectTimeOut(path); };
     struct {
         char const* how;
         std::function<void(std::string const&)> endWait;
@@ -408,9 +409,7 @@ TEST_F(HistoryExport, ALateCopyLeavesTheNextExportAlone)
 {
     StartDaemon();
     std::string const late = Begin();
-    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-    Clock().Advance(15000ms);
-    ExpectFailure(late, ": timed out [0x89E600B3]");
+    ExpectTimeOut(late);
 
     std::string const next = Begin();
     Root().Write(late, "old calls\n");
@@ -429,9 +428,7 @@ TEST_F(HistoryExport, ASecondReportOfTheSameStartSpoilsNoExport)
 {
     StartDaemon();
     std::string const late = Begin();
-    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-    Clock().Advance(15000ms);
-    ExpectFailure(late, ": timed out [0x89E600B3]");
+    ExpectTimeOut(late);
     ReportStarted();
     Root().Write(late, "calls\n");
     Report(late, "success");
