@@ -57,7 +57,7 @@ std::optional<Adapter> Adapter::Find(Kind kind)
 
 void Adapter::Claim_()
 {
-    Descriptor plug(open(Resolve(Plug::PATH).c_str(), O_RDWR));
+    Descriptor plug(open(Resolve(Plug::PATH).c_str(), O_RDWR | O_NOFOLLOW));
     if (!plug || flock(plug.Get(), LOCK_SH) != 0 || IsDeleted_(plug)) {
         return;
     }

@@ -8,9 +8,16 @@
 
 namespace {
 
+// The files may lie on a storage that anybody can prepare, where a link could lead to the router's
+// own files. A link in the last step is refused, also by a file that is still to be made.
+int Open_(std::string const& path, int flags)
+{
+    return open(Resolve(path).c_str(), flags | O_NOFOLLOW, 0600);
+}
+
 bool Write_(std::string const& path, int flags, std::string_view text)
 {
-    Descriptor const file(open(Resolve(path).c_str(), O_WRONLY | O_CREAT | flags, 0600));
+    Descriptor const file(Open_(path, O_WRONLY | O_CREAT | flags));
     return file && WriteAll(file, text);
 }
 
@@ -39,7 +46,7 @@ std::string Resolve(std::string const& path)
 
 std::optional<std::string> ReadFile(std::string const& path)
 {
-    Descriptor const file(open(Resolve(path).c_str(), O_RDONLY));
+    Descriptor const file(Open_(path, O_RDONLY));
     std::string text;
     char buffer[16384];
     ssize_t length = 0;

@@ -76,11 +76,7 @@ void Manager::OnFs_(Event::Fs const& event)
         return;
     }
     if (event.action == Event::Fs::ActionT::MOUNTED) {
-        if (!repository_.Acquire(callHistoryNode_)) {
-            Log(IDENT, 0xCFFD18DD);
-        } else if (callHistory_.SetDirectory(callHistoryNode_.SystemName()).Failed()) {
-            Log(IDENT, 0xCFFD18E2);
-        }
+        HandCallHistoryDirectory_().Ignore();
     } else if (event.action == Event::Fs::ActionT::UNMOUNTED) {
         if (callHistory_.SetDirectory(CString::Nil()).Failed()) {
             Log(IDENT, 0xCFFD18E9);
@@ -109,7 +105,7 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
     if (!stopped_ || !service_->IsStarted() || !service_->IsConfigured()) {
         DropHeldRegistration_();
     }
-    stopped_ = replugged_ = handsetLost_ = false;
+    started_ = stopped_ = replugged_ = handsetLost_ = false;
     serviceUpAt_ = Time::NEVER;
     pagingTarget_.Clear();
     runtimeStatus_.reset();
@@ -120,6 +116,7 @@ void Manager::OnServiceDown_(Event::ServiceDown const& event)
         DropHandsetRecords_(0xCFFD192F);
     }
     SetReady_(false);
+    callHistory_.DaemonEnded();
 }
 
 void Manager::DropHandsetRecords_(uint32_t failure)

@@ -82,17 +82,22 @@ unsigned Manager::OnEventDectRegistration_(Feedback const& feedback)
 }
 
 // "stopped" is the end of the daemon's start-up. From one that is gone since, as any is during an
-// update, it would send the held commands to nobody.
+// update, it would send the held commands to nobody. A daemon ends its start-up once: a repeat
+// would push everything again, and call ready a daemon that an apply is about to end.
 unsigned Manager::OnEventInit_(Feedback const& feedback)
 {
-    if (feedback["status"] != "stopped" || stopped_ || firmwareUpdate_) {
+    if (feedback["status"] != "stopped" || started_ || stopped_ || firmwareUpdate_) {
         return HANDLED;
     }
+    started_ = true;
     if (replugged_) {
         Apply_(); // its serial and its handsets may be those of the adapter before
         return HANDLED;
     }
     firmwareUpdateWaitsInternet_ = false;
+    if (!callHistoryNode_.SystemName().Empty()) {
+        HandCallHistoryDirectory_().Ignore(); // it learns the directory once it is ready
+    }
     SetReady_(true);
     rpc_.PushQueuedCommands();
     OpenHeldRegistration_();

@@ -348,6 +348,10 @@ private:
     CString PostdialKey_() const;
     CString ParallelCallSequence_(size_t action) const;
 
+    // phone_facade.cpp
+    ReturnT CheckCallHistoryFiles_(Core::FileSystem::Repository::Node const& node) const;
+    ReturnT HandCallHistoryDirectory_();
+
     // handsets.cpp
     static bool IsValidIpui_(CString const& ipui);
     void ForgetHandset_(CString const& ipui);
@@ -450,6 +454,7 @@ private:
     // The daemon, as it last reported.
     bool ready_ = false;
     bool restartPending_ = false; // an apply is due, which ends the daemon that runs or starts
+    bool started_ = false;        // it has reported the end of its start-up
     bool stopped_ = false;        // by us; what it said before that is still on its way
     bool replugged_ = false;      // it is older than the plug of the adapter that is served
     bool handsetLost_ = false;    // one that it reported has no record

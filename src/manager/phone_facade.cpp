@@ -1,4 +1,5 @@
 #include "core/message.h"
+#include "host/io/file.h"
 #include "manager/manager.h"
 
 namespace Orlo {
@@ -95,6 +96,49 @@ ReturnT Manager::GetCallHistoryHandsetEdit(bool& on) const
     return callHistory_.GetHandsetEdit(on);
 }
 
+// A storage is anybody's, and it may change while it is mounted. A link on a step of the directory
+// or in place of a file that the daemon keeps there would lead the daemon's writes into the
+// router's own files, so both are looked at whenever a daemon is to learn the directory. Until its
+// storage is mounted there is nothing to look at.
+ReturnT Manager::CheckCallHistoryFiles_(Core::FileSystem::Repository::Node const& node) const
+{
+    if (node.SystemName().Empty()) {
+        return {};
+    }
+    for (CString const& file : CallHistory::FILES) {
+        String path;
+        if (!path.Concat(node.SystemName(), "/", file)) {
+            return StatusLog(IDENT, 0xCFFE0D2B);
+        }
+        if (::FileSystem::File::IsLink(path)) {
+            return StatusLog(IDENT, 0x89E40323,
+                             "call history directory %1 is not used: %2 in it is a symbolic link",
+                             node.VirtualName(), file);
+        }
+    }
+    return {};
+}
+
+// At the mount of its storage, and at each start of a daemon while it is in use. One that is
+// refused is tried again at the next mount, or when it is set again.
+ReturnT Manager::HandCallHistoryDirectory_()
+{
+    ReturnT const checked =
+        repository_.Acquire(callHistoryNode_)
+            ? CheckCallHistoryFiles_(callHistoryNode_)
+            : StatusLog(IDENT, 0x89E418DD,
+                        "call history directory %1 is not used: it is not a directory within its "
+                        "storage",
+                        callHistoryNode_.VirtualName());
+    if (checked.Failed()) {
+        repository_.Release(callHistoryNode_);
+    }
+    if (callHistory_.SetDirectory(callHistoryNode_.SystemName()).Failed()) {
+        Log(IDENT, 0xCFFD18E2);
+    }
+    return checked;
+}
+
 // Only on removable storage: the journal would wear out the router's flash.
 ReturnT Manager::SetCallHistoryDirectory(CString const& path)
 {
@@ -123,6 +167,9 @@ ReturnT Manager::SetCallHistoryDirectory(CString const& path)
     // Refused alike whether its storage is there or not.
     if (!Repository::StaysWithin(path) || (storage != nullptr && !repository_.Acquire(node))) {
         return StatusLog(IDENT, 0x89E40321, "failed to get directory info");
+    }
+    if (ReturnT const checked = CheckCallHistoryFiles_(node); checked.Failed()) {
+        return checked;
     }
     if (storage == nullptr) {
         Log(IDENT, Level::NOTICE, "pending storage %1", path);

@@ -5,6 +5,7 @@
 #include "phone/vcard.h"
 
 #include <cerrno>
+#include <iterator>
 
 namespace Orlo {
 namespace {
@@ -14,7 +15,10 @@ constexpr uint32_t LENGTH_MAX_ = 8000;
 constexpr size_t CALL_INDEX_LENGTH_ = 4;
 
 constexpr CString DEFAULT_DIRECTORY_ = "/tmp/";
-constexpr CString JOURNAL_FILE_ = "orlo.history_calls";
+constexpr CString JOURNAL_FILE_ = CallHistory::FILES[0];
+constexpr CString FILE_KEYS_[] = {"files.history_calls=", "files.active_calls=",
+                                  "files.phonebook="}; // of FILES, in the daemon's configuration
+static_assert(std::size(FILE_KEYS_) == std::size(CallHistory::FILES));
 constexpr CString CONTACTS_FILE_ = "/tmp/orlo.contacts.tmp";
 
 // The journal grows with every change until a dump compacts it. Without a directory it grows in
@@ -107,10 +111,14 @@ bool CallHistory::IsReady() const
     return ready_;
 }
 
+// A second report of the same start changes nothing: that daemon still owes what it was asked.
 void CallHistory::SetReady(bool ready)
 {
     Lock const lock(mutex_);
 
+    if (ready == ready_) {
+        return;
+    }
     if (ready) {
         PushDirectory_().Ignore();
     } else {
@@ -120,11 +128,17 @@ void CallHistory::SetReady(bool ready)
                 mutex_.Broadcast();
             }
         }
+        DeleteLateExports_(false); // it may still write, and report it
     }
-    // A daemon that is about to go may still write; one that has reported its start has a
-    // predecessor that is gone, and what that one owed will never come.
-    DeleteLateExports_(ready);
     ready_ = ready;
+}
+
+void CallHistory::DaemonEnded()
+{
+    Lock const lock(mutex_);
+
+    SetReady(false);
+    DeleteLateExports_(true);
 }
 
 void CallHistory::SetDebug(bool debug)
@@ -277,9 +291,9 @@ ReturnT CallHistory::WriteConfig(Io::OStream& out) const
 
     out << "db.history_max=" << length_ << Io::Endl;
     out << "dect.history_editable=" << int{handsetEdit_} << Io::Endl;
-    out << "files.history_calls=" << JOURNAL_FILE_ << Io::Endl;
-    out << "files.active_calls=orlo.active_calls" << Io::Endl;
-    out << "files.phonebook=orlo.phonebook" << Io::Endl;
+    for (size_t file = 0; file < std::size(FILES); ++file) {
+        out << FILE_KEYS_[file] << FILES[file] << Io::Endl;
+    }
     out << "files.path=" << DEFAULT_DIRECTORY_ << Io::Endl;
     return StatusLog(IDENT, out.Good() ? 0x0FFF036B : 0xCFFD0368);
 }

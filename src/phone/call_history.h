@@ -21,6 +21,9 @@ public:
     static constexpr CString CONTACTS_READ_MODES[] = {"replace", "overwrite", "extend",
                                                       "duplicate"};
     static StringTable SortFields();
+    // What the daemon keeps in the directory, the journal first.
+    static constexpr CString FILES[] = {"orlo.history_calls", "orlo.active_calls",
+                                        "orlo.phonebook"};
 
     static constexpr ReturnT HANDSET_EDIT_UNCHANGED{0x09E6001B};
     static constexpr ReturnT DIRECTORY_IN_USE{0x09E6002F}; // unchanged, or pushed to the daemon
@@ -36,6 +39,9 @@ public:
 
     bool IsReady() const;
     void SetReady(bool ready);
+    // Whatever the daemon that ended reported has been delivered before this: what it still owes
+    // will never come.
+    void DaemonEnded();
     void SetDebug(bool debug);
 
     // Settings.
@@ -61,7 +67,7 @@ public:
     // export, and the file stays as it is. When the wait ends before the daemon's report, the
     // caller deletes the file as it would anyway, and whatever the daemon writes there afterwards
     // is deleted here: when the daemon reports it, at the next check of the journal, when the
-    // daemon goes, or when this object goes.
+    // daemon is about to go and when it has ended, or when this object goes.
     ReturnT ExportToCsv(CString const& path);
 
     // Queries. An empty offset means the first record, an empty count all of them.

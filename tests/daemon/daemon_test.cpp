@@ -300,6 +300,35 @@ TEST_F(Daemon, KeepsFiltersAndExportsTheHistory)
     EXPECT_THAT(Ask("copy_history_csv \"/no/x\"", "status=csv"), HasSubstr("result=failure"));
 }
 
+// Its files may be on a storage that anybody has prepared, with links to the router's own files.
+TEST_F(Daemon, NeitherWritesNorReadsThroughALink)
+{
+    struct {
+        char const* link;
+        char const* command;
+        char const* report;
+    } const cases[] = {
+        {"/media/s/orlo.history_calls", "sim call in 111", "error io"},
+        {"/media/s/orlo.history_calls.new", "dump_history", "error io"},
+        {"/media/s/orlo.phonebook.new", "read_contacts \"/tmp/new\" \"replace\"", "error io"},
+        {"/tmp/a.csv", "copy_history_csv \"/tmp/a.csv\"", "result=failure"},
+        {"/var/run/status", "status full /var/run/status", "status=failure"},
+    };
+    root.Write("/tmp/new", "orlo\t\np\t0000\tAl\tBo\tw\t3\t\nc\tFFFF\t\n");
+    root.Write("/etc/victim", "in\t0001\t16\tline0\ths1\t999\tVictim\t30\n");
+    root.Write("/media/s/empty", "");
+    Start(DECT_);
+    Send("set_files_path \"/media/s\"");
+    for (auto const& [link, command, report] : cases) {
+        std::filesystem::create_symlink(root.Path("/etc/victim"), root.Path(link));
+        EXPECT_THAT(Ask(command, report), HasSubstr(report)) << command;
+    }
+    Send("set_files_path");
+    Send("set_files_path \"/media/s\"");
+    EXPECT_THAT(Query("get_history2", "8000 0"), ElementsAre()) << "read through the link";
+    EXPECT_EQ(root.Read("/etc/victim"), "in\t0001\t16\tline0\ths1\t999\tVictim\t30\n");
+}
+
 TEST_F(Daemon, AnswersAQueryLargerThanTheSocketBuffer)
 {
     Start(string(DECT_) + "db.history_max=8000\n");

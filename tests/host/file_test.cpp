@@ -139,6 +139,18 @@ TEST_F(Files, OnlyRegularFilesOpenAndWritingFollowsNoLink)
     EXPECT_EQ(root.Read("/etc/victim"), "kept");
 }
 
+TEST_F(Files, ALinkIsToldFromWhatItLeadsTo)
+{
+    root.Write("/etc/victim", "kept");
+    fs::create_symlink(root.Path("/etc/victim"), root.Path("/tmp/link"));
+    fs::create_symlink("nowhere", root.Path("/tmp/broken"));
+    for (auto const& [path, link] : {std::pair("/tmp/link", true), std::pair("/tmp/broken", true),
+                                     std::pair("/etc/victim", false), std::pair("/tmp", false),
+                                     std::pair("/tmp/missing", false)}) {
+        EXPECT_EQ(FileSystem::File::IsLink(path), link) << path;
+    }
+}
+
 TEST_F(Files, AnAbandonedOrFailedWriteKeepsTheOldConfiguration)
 {
     root.Write("/etc/config", "old");

@@ -299,6 +299,13 @@ protected:
         EXPECT_FALSE(Root().Exists("/tmp/calls.csv"));
     }
 
+    void ExpectTimeOut(std::string const& path)
+    {
+        EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+        Clock().Advance(15000ms);
+        ExpectFailure(path, ": timed out [0x89E600B3]");
+    }
+
     std::future<std::string> answer_;
 };
 
@@ -329,9 +336,7 @@ TEST_F(HistoryExport, PartOfAFileIsNeverHandedOut)
     ExpectFailure(path, " [0x89E600B2]");
 
     path = Begin();
-    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-    Clock().Advance(15000ms);
-    ExpectFailure(path, ": timed out [0x89E600B3]");
+    ExpectTimeOut(path);
 
     path = Begin();
     EXPECT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 1));
@@ -369,11 +374,7 @@ TEST_F(History, ADirectoryThatLeavesItsStorageIsRefusedWhetherMountedOrNot)
 // On a router /tmp is memory, so whatever the daemon writes for a caller that has given up must go.
 TEST_F(HistoryExport, ACopyThatComesAfterItsWaitIsDeleted)
 {
-    auto const timeOut = [this](std::string const& path) {
-        EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-        Clock().Advance(15000ms);
-        ExpectFailure(path, ": timed out [0x89E600B3]");
-    };
+    auto const timeOut = [this](std::string const& path) { ExpectTimeOut(path); };
     struct {
         char const* how;
         std::function<void(std::string const&)> endWait;
@@ -408,9 +409,7 @@ TEST_F(HistoryExport, ALateCopyLeavesTheNextExportAlone)
 {
     StartDaemon();
     std::string const late = Begin();
-    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
-    Clock().Advance(15000ms);
-    ExpectFailure(late, ": timed out [0x89E600B3]");
+    ExpectTimeOut(late);
 
     std::string const next = Begin();
     Root().Write(late, "old calls\n");
@@ -422,4 +421,114 @@ TEST_F(HistoryExport, ALateCopyLeavesTheNextExportAlone)
     Report(next, "success");
     EXPECT_THAT(answer_.get(), testing::Not(HasSubstr("[0x")));
     EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
+}
+
+// A daemon that says twice that its start-up has ended still owes what it was asked for.
+TEST_F(HistoryExport, ASecondReportOfTheSameStartSpoilsNoExport)
+{
+    StartDaemon();
+    std::string const late = Begin();
+    ExpectTimeOut(late);
+    ReportStarted();
+    Root().Write(late, "calls\n");
+    Report(late, "success");
+    EXPECT_FALSE(Root().Exists(late));
+
+    std::string const waited = Begin();
+    EXPECT_TRUE(Clock().WaitForSleeper(15000ms));
+    ReportStarted();
+    Report(waited, "success");
+    Clock().Advance(15000ms); // which ends the wait of an export whose report was lost
+    EXPECT_THAT(answer_.get(), Not(HasSubstr("[0x")));
+    EXPECT_EQ(Root().Read("/tmp/calls.csv"), "calls\n");
+}
+
+// A storage is anybody's. A link on it, put there before it was mounted or while it is in use,
+// would lead the daemon's writes into the router's own files.
+TEST_F(History, ADirectoryWithALinkOnItsWayIsNeverGivenToTheDaemon)
+{
+    constexpr char const* SET = "orlo call-history directory USB:/calls";
+    constexpr char const* MOUNT = "sim storage mount USB";
+    struct {
+        char const* road;
+        Lines before; // the link is put on the storage after these, in place of what is there
+        char const* link;
+        char const* target;
+        Lines after;
+        bool restart; // and then another daemon starts
+        bool kept;    // the setting stays, to be tried at the next mount
+        char const* warning;
+    } const cases[] = {
+        {"set while mounted",
+         {MOUNT},
+         "calls/orlo.history_calls",
+         "../../../etc/startup-config",
+         {SET},
+         false,
+         false,
+         "orlo.history_calls in it is a symbolic link [0x89E40323]"},
+        {"set, then mounted",
+         {SET},
+         "calls/orlo.phonebook",
+         "../../../etc/startup-config",
+         {MOUNT},
+         false,
+         true,
+         "orlo.phonebook in it is a symbolic link [0x89E40323]"},
+        {"in use when the next daemon starts",
+         {MOUNT, SET},
+         "calls/orlo.active_calls",
+         "../../../etc/startup-config",
+         {},
+         true,
+         true,
+         "orlo.active_calls in it is a symbolic link [0x89E40323]"},
+        {"set, then mounted with a link on its way",
+         {SET},
+         "calls",
+         "../../etc",
+         {MOUNT},
+         false,
+         true,
+         "it is not a directory within its storage [0x89E418DD]"},
+        {"in use with a link on its way when the next daemon starts",
+         {MOUNT, SET},
+         "calls",
+         "../../etc",
+         {},
+         true,
+         true,
+         "it is not a directory within its storage [0x89E418DD]"},
+    };
+    for (auto const& [road, before, link, target, after, restart, kept, warning] : cases) {
+        SCOPED_TRACE(road);
+        Stop();
+        Root().Write("/etc/startup-config", "");
+        std::filesystem::remove_all(Root().Path("/media/USB"));
+        Restart();
+        size_t const logged = Log().size();
+        StartDaemon();
+        Configure(before);
+
+        std::filesystem::path const place = Root().Path(std::string("/media/USB/") + link);
+        std::filesystem::remove_all(place);
+        std::filesystem::create_directories(place.parent_path());
+        std::filesystem::create_symlink(target, place);
+        daemon_.TakeCommands();
+        for (std::string const& line : after) {
+            Run(line);
+        }
+        if (restart) {
+            size_t const runs = daemon_.Runs(Kind::SUPERVISED).size();
+            Configure({"no service orlo", "service orlo"});
+            ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, runs + 1));
+            ReportStarted();
+        }
+        EXPECT_THAT(daemon_.TakeCommands(), Not(Contains(HasSubstr("/media/USB"))));
+        EXPECT_THAT(Log().substr(logged),
+                    HasSubstr(std::string("warning Orlo::Manager: call history directory "
+                                          "USB:/calls is not used: ") +
+                              warning));
+        EXPECT_EQ(kept, std::ranges::count(Saved(), SET) == 1);
+    }
 }

@@ -278,10 +278,17 @@ protected:
         Configure({"schedule night", "sim storage mount USB"});
 
         Lines effects;
+        size_t runs = daemon_.Runs(Kind::SUPERVISED).size();
         for (Pair const& pair : pairs) {
             GetSession().LeaveAllModes();
             Lines const before = LinesOf(Run("show running-config"));
-            ReportStarted(); // so that what it sends is not held back
+            // A change that the daemon takes at a restart gets one, so that what the next line
+            // sends is not held back.
+            if (!IsDaemonReady() && Applies()) {
+                EXPECT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, ++runs));
+                ReportHandset("A1", 1);
+                ReportStarted();
+            }
             Settle();
             daemon_.TakeCommands();
 

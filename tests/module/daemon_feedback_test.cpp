@@ -163,6 +163,23 @@ TEST_F(DaemonFeedback, ARestartRequestIsAnApplyAndOnlyTheEndOfStartUpEndsIt)
     EXPECT_TRUE(IsDaemonReady());
 }
 
+// The end of start-up comes once per daemon; a repeat of it is no new daemon to bring up to date.
+TEST_F(DaemonFeedback, ASecondEndOfStartUpChangesNothing)
+{
+    Configure({"sim wan ISP 192.0.2.1"});
+    ReportHandset("IPUI1", 1);
+    daemon_.TakeCommands();
+
+    ReportStarted();
+    EXPECT_TRUE(IsDaemonReady());
+    EXPECT_THAT(daemon_.TakeCommands(), IsEmpty());
+
+    Configure({"orlo call-history length 600"});
+    ReportStarted();
+    EXPECT_FALSE(IsDaemonReady()) << "it is about to be restarted";
+    EXPECT_THAT(daemon_.TakeCommands(), IsEmpty());
+}
+
 TEST_F(DaemonFeedback, DebugModeLogsMinorErrorsAndStatusAnswers)
 {
     Configure({"sim key DEBUG 1"});

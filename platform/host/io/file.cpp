@@ -227,6 +227,13 @@ bool FileSystem::File::Exists(CString const& path)
     return Stat_(path, facts) && !S_ISDIR(facts.st_mode);
 }
 
+bool FileSystem::File::IsLink(CString const& path)
+{
+    Io::Root::Resolved const place(path);
+    struct stat facts {};
+    return place && lstat(place.CStr(), &facts) == 0 && S_ISLNK(facts.st_mode);
+}
+
 bool FileSystem::File::IsReadable(CString const& path)
 {
     struct stat facts {};

@@ -75,6 +75,7 @@ private:
 namespace FileSystem::File {
 
 bool Exists(CString const& path);     // as anything but a directory
+bool IsLink(CString const& path);     // the name itself, also when it leads nowhere
 bool IsReadable(CString const& path); // a regular file that Io::File may open for reading
 [[nodiscard]] bool Size(CString const& path, uint64_t& size);
 bool Delete(CString const& path);

@@ -1,20 +1,8 @@
 #include "host/storage/place.h"
 
-#include "host/io/root.h"
-
-#include <sys/stat.h>
+#include "host/io/file.h"
 
 namespace Core::FileSystem {
-namespace {
-
-bool IsLink_(CString const& path)
-{
-    Io::Root::Resolved const place(path);
-    struct stat facts {};
-    return place && lstat(place.CStr(), &facts) == 0 && S_ISLNK(facts.st_mode);
-}
-
-} // namespace
 
 CString StorageOf(CString const& name)
 {
@@ -71,7 +59,7 @@ ReturnT Repository::Place::Descend(CString const& relativePath)
             return StatusLog(REPOSITORY_IDENT, 0xCFFE0052);
         }
         // Anybody can put a link on a storage before plugging it in.
-        if (LeadsOut(step) || (used_ == nullptr && IsLink_(path_))) {
+        if (LeadsOut(step) || (used_ == nullptr && ::FileSystem::File::IsLink(path_))) {
             return StatusLog(REPOSITORY_IDENT, 0x803B0011,
                              "\"%1\" is not a path within its storage", relativePath);
         }
