@@ -124,6 +124,13 @@ TEST_F(Processes, QuietRunLeavesAFailedStartToItsCaller)
     }
     EXPECT_EQ(root.Log(), before);
     EXPECT_EQ(Execute_("exit 127").startError, 0);
+
+    // Nor does its child say anything of its own, where another run writes its errors as the host.
+    Io::Process quiet("Test", "sh");
+    ASSERT_TRUE(quiet.SetArguments({"-c", "[ /proc/$$/fd/2 -ef /dev/null ]"}));
+    EXPECT_EQ(quiet.ExecuteQuietly(5s).exitCode, 0);
+    EXPECT_EQ(
+        Execute_("[ /proc/$$/fd/2 -ef /proc/" + std::to_string(getpid()) + "/fd/2 ]").exitCode, 0);
 }
 
 TEST_F(Processes, ChildStartsCleanAndLeavesNothingBehind)

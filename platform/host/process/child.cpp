@@ -38,6 +38,7 @@ struct Launch {
     CString oomScore; // empty: the host's own
     pid_t host = getpid();
     long maxFds = sysconf(_SC_OPEN_MAX);
+    bool dropErrors = false;
     Descriptor report; // takes the errno of a failure, and closes on success
 };
 
@@ -88,10 +89,11 @@ void TrySetOomScore_(CString const& score)
     }
 }
 
-bool ResetDescriptors_(long maxFds)
+bool ResetDescriptors_(long maxFds, bool dropErrors)
 {
     int const null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0) {
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+        (dropErrors && dup2(null, STDERR_FILENO) < 0)) {
         return false;
     }
     if (close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
@@ -106,7 +108,7 @@ bool ResetDescriptors_(long maxFds)
 {
     // The host may have died before the death signal was asked for.
     if (setpgid(0, 0) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == launch.host &&
-        ResetDescriptors_(launch.maxFds)) {
+        ResetDescriptors_(launch.maxFds, launch.dropErrors)) {
         TrySetOomScore_(launch.oomScore);
         ResetSignals_();
         execve(launch.path.CStr(), const_cast<char* const*>(launch.argv.data()),
@@ -151,12 +153,14 @@ bool Child::Spawn(CString const& source, CString const& program, StringVector co
     return error == 0;
 }
 
-int Child::Start(CString const& program, StringVector const& arguments, int oomScore)
+int Child::Start(CString const& program, StringVector const& arguments, int oomScore,
+                 ErrorsT errors)
 {
     Launch launch;
     if (int const error = launch.Prepare(program, arguments)) {
         return error;
     }
+    launch.dropErrors = errors == ErrorsT::DROPPED;
     if (oomScore != 0) {
         launch.oomScore = Piece(oomScore).Text(launch.digits);
     }

@@ -10,10 +10,13 @@
 namespace Io {
 
 // One child process at a time, in a process group of its own, so that a terminal's Ctrl-C reaches
-// only the host. Of the host's state it keeps the environment, the working directory and stderr.
+// only the host. Of the host's state it keeps the environment, the working directory and, unless
+// told otherwise, stderr.
 class Child {
 public:
     static constexpr int SIGNALLED = -1;
+
+    enum class ErrorsT { HOSTS, DROPPED }; // where what it writes to stderr goes
 
     Child() = default;
     Child(Child const&) = delete;
@@ -24,8 +27,8 @@ public:
     [[nodiscard]] bool Spawn(CString const& source, CString const& program,
                              StringVector const& arguments, int oomScore = 0);
     // The same without a report: 0, or the errno value of why it could not start.
-    [[nodiscard]] int Start(CString const& program, StringVector const& arguments,
-                            int oomScore = 0);
+    [[nodiscard]] int Start(CString const& program, StringVector const& arguments, int oomScore = 0,
+                            ErrorsT errors = ErrorsT::HOSTS);
 
     bool IsRunning() const { return pid_ != 0; } // spawned and not yet reaped
     void Signal(int signal) const;               // to its whole group

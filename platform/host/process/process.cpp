@@ -45,7 +45,7 @@ bool Process::PushArgument(CString const& argument)
 
 Process::Outcome Process::Execute(Time::Span timeout)
 {
-    Outcome const outcome = ExecuteQuietly(timeout);
+    Outcome const outcome = Run_(timeout, Child::ErrorsT::HOSTS);
     if (outcome.startError != 0) {
         ReportStartFailure(name_, program_, outcome.startError).Ignore();
     }
@@ -54,9 +54,14 @@ Process::Outcome Process::Execute(Time::Span timeout)
 
 Process::Outcome Process::ExecuteQuietly(Time::Span timeout)
 {
+    return Run_(timeout, Child::ErrorsT::DROPPED);
+}
+
+Process::Outcome Process::Run_(Time::Span timeout, Child::ErrorsT errors)
+{
     Time::Span const deadline = Time::After(timeout);
     Child child;
-    if (int const error = child.Start(program_, arguments_)) {
+    if (int const error = child.Start(program_, arguments_, 0, errors)) {
         return {.startError = error};
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/log/status.h"
+#include "host/process/child.h"
 #include "host/time/time.h"
 #include "host/values/string_vector.h"
 
@@ -26,12 +27,16 @@ public:
     [[nodiscard]] bool PushArgument(CString const& argument);
 
     // A child that runs too long, or whose caller is interrupted, gets SIGHUP and 2 s later
-    // SIGKILL. Execute reports a start that failed, under the process's name; ExecuteQuietly leaves
-    // that to a caller for whom it may be no failure.
+    // SIGKILL. Execute reports a start that failed, under the process's name, and the child writes
+    // its errors where the host does. ExecuteQuietly is for a caller who judges a run by its
+    // outcome alone, and for whom a failed start may be no failure: it reports nothing, and the
+    // child's errors go nowhere, so that nothing is said of the run but what the caller says.
     Outcome Execute(Time::Span timeout);
     Outcome ExecuteQuietly(Time::Span timeout);
 
 private:
+    Outcome Run_(Time::Span timeout, Child::ErrorsT errors);
+
     CString name_;
     CString program_;
     StringVector arguments_;
