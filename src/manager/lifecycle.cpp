@@ -247,9 +247,12 @@ bool Manager::HasDaemon_() const
     return service_->IsAlive() || serviceUpAt_ != Time::NEVER;
 }
 
+// A daemon that is told to exit takes nothing more: what is meant for it waits for the next one,
+// also when it ended its start-up while this stop was already due.
 void Manager::SoftStop_(SoftStopT_ mode)
 {
     stopped_ = HasDaemon_();
+    SetReady_(false);
 
     // The supervisor's signals follow in any case, so the stop itself does not fail.
     if (StatusScope const logOnly(nullptr);

@@ -1,5 +1,6 @@
 #include "module/scripted_test.h"
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -178,6 +179,33 @@ TEST_F(DaemonFeedback, ASecondEndOfStartUpChangesNothing)
     ReportStarted();
     EXPECT_FALSE(IsDaemonReady()) << "it is about to be restarted";
     EXPECT_THAT(daemon_.TakeCommands(), IsEmpty());
+}
+
+// A daemon that an apply is ending takes nothing more, also one that ended its start-up while the
+// apply was due: what is meant for it waits for the next daemon.
+TEST_F(DaemonFeedback, ADaemonThatIsToldToExitIsSentNothingMore)
+{
+    daemon_.SetExitStatus(Kind::SUPERVISED, ScriptedDaemon::HANG);
+    Configure({"orlo call-history directory USB:/calls", "orlo call-history length 600"});
+    ASSERT_TRUE(Applies());
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 2));
+    Configure({"orlo call-history length 700"});
+    ReportStarted();
+    daemon_.TakeCommands();
+
+    // The storage comes while the apply waits for the daemon to go.
+    Clock().Advance(APPLY_DELAY);
+    ASSERT_TRUE(daemon_.WaitForCommand("exit"));
+    std::filesystem::create_directories(Root().Path("/media/USB/calls"));
+    ASSERT_FALSE(GetRouter().GetServices().repository->Mount("USB:", "/media/USB", true).Failed());
+    ASSERT_TRUE(daemon_.EndRun(Kind::SUPERVISED, 0));
+    ASSERT_TRUE(daemon_.WaitForRun(Kind::SUPERVISED, 3));
+    Settle();
+    EXPECT_THAT(daemon_.TakeCommands(), ElementsAre("exit"));
+    EXPECT_THAT(Log(), Not(HasSubstr("service is down")));
+
+    ReportStarted();
+    EXPECT_THAT(daemon_.TakeCommands(), testing::Contains(HasSubstr("set_files_path")));
 }
 
 TEST_F(DaemonFeedback, DebugModeLogsMinorErrorsAndStatusAnswers)
