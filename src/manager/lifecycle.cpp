@@ -249,6 +249,13 @@ bool Manager::HasDaemon_() const
 
 void Manager::SoftStop_(SoftStopT_ mode)
 {
+    // Withdrawn before we look for a daemon: until then the supervisor may start one at any moment,
+    // which nothing would tell to exit, and the stop would wait for the supervisor's signals.
+    if (mode == SoftStopT_::STOP) {
+        service_->Stop();
+    } else {
+        service_->SetNonconfigured();
+    }
     stopped_ = HasDaemon_();
 
     // The supervisor's signals follow in any case, so the stop itself does not fail.
@@ -258,10 +265,8 @@ void Manager::SoftStop_(SoftStopT_ mode)
     }
 
     if (mode == SoftStopT_::STOP) {
-        service_->Stop();
         service_->StopWait();
     } else {
-        service_->SetNonconfigured();
         service_->SetNonconfiguredWait();
     }
 }
