@@ -251,6 +251,13 @@ bool Manager::HasDaemon_() const
 // also when it ended its start-up while this stop was already due.
 void Manager::SoftStop_(SoftStopT_ mode)
 {
+    // Withdrawn before we look for a daemon: until then the supervisor may start one at any moment,
+    // which nothing would tell to exit, and the stop would wait for the supervisor's signals.
+    if (mode == SoftStopT_::STOP) {
+        service_->Stop();
+    } else {
+        service_->SetNonconfigured();
+    }
     stopped_ = HasDaemon_();
     SetReady_(false);
 
@@ -261,10 +268,8 @@ void Manager::SoftStop_(SoftStopT_ mode)
     }
 
     if (mode == SoftStopT_::STOP) {
-        service_->Stop();
         service_->StopWait();
     } else {
-        service_->SetNonconfigured();
         service_->SetNonconfiguredWait();
     }
 }
