@@ -1,29 +1,91 @@
 #include "daemon/files.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-// The files may lie on a storage that anybody can prepare, where a link could lead to the router's
-// own files. A link in the last step is refused, also by a file that is still to be made.
-int Open_(std::string const& path, int flags)
+// The files may lie on a storage that anybody can prepare, and whose directories may be changed
+// while we run, where a link could lead to the router's own files. So below the root no step of a
+// path is taken through a link, neither a directory on the way nor the file itself, also one that
+// is still to be made. Each step is opened from the one before, so that nothing is looked up twice.
+class Beneath {
+public:
+    // With `make`, missing directories on the way are made.
+    Beneath(std::string const& path, bool make)
+    {
+        std::filesystem::path const normal = std::filesystem::path(path).lexically_normal();
+        char const* const root = getenv("ZYK_ROOT");
+        if (normal.is_absolute()) {
+            directory_ = Descriptor(open(root != nullptr ? root : "/", O_PATH | O_DIRECTORY));
+        } else {
+            directory_ = Descriptor(open(".", O_PATH | O_DIRECTORY));
+        }
+        std::vector<std::string> steps;
+        for (std::filesystem::path const& step : normal.relative_path()) {
+            steps.push_back(step.string());
+        }
+        if (steps.empty() || steps.back().empty() || steps.back() == "..") {
+            directory_ = Descriptor();
+            errno = EINVAL;
+            return;
+        }
+        name_ = steps.back();
+        steps.pop_back();
+        for (std::string const& step : steps) {
+            if (!directory_) {
+                return;
+            }
+            if (step == "..") { // only where a relative path leaves the working directory
+                directory_ = Descriptor(openat(directory_.Get(), "..", O_PATH | O_DIRECTORY));
+                continue;
+            }
+            if (make && mkdirat(directory_.Get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
+                directory_ = Descriptor();
+                return;
+            }
+            directory_ = Descriptor(
+                openat(directory_.Get(), step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW));
+        }
+    }
+
+    // The path's own file, or another in its directory.
+    int Open(int flags) const { return Open(name_, flags); }
+    int Open(std::string const& name, int flags) const
+    {
+        return directory_ ? openat(directory_.Get(), name.c_str(), flags | O_NOFOLLOW, 0600) : -1;
+    }
+
+    // Puts the file `name` of its directory in the place of the path's own.
+    [[nodiscard]] bool ReplaceWith(std::string const& name) const
+    {
+        return directory_ &&
+               renameat(directory_.Get(), name.c_str(), directory_.Get(), name_.c_str()) == 0;
+    }
+
+    std::string const& Name() const { return name_; }
+
+private:
+    Descriptor directory_;
+    std::string name_;
+};
+
+int Open_(std::string const& path, int flags, bool make = false)
 {
-    return open(Resolve(path).c_str(), flags | O_NOFOLLOW, 0600);
+    return Beneath(path, make).Open(flags);
 }
 
-bool Write_(std::string const& path, int flags, std::string_view text)
+bool Write_(std::string const& path, int flags, std::string_view text, bool make = false)
 {
-    Descriptor const file(Open_(path, O_WRONLY | O_CREAT | flags));
+    Descriptor const file(Open_(path, O_WRONLY | O_CREAT | flags, make));
     return file && WriteAll(file, text);
-}
-
-void MakeDirectoryOf_(std::string const& path)
-{
-    std::filesystem::create_directories(std::filesystem::absolute(Resolve(path)).parent_path());
 }
 
 } // namespace
@@ -83,14 +145,16 @@ bool WriteFile(std::string const& path, std::string_view text)
 
 void AppendRow(std::string const& path, Row const& row)
 {
-    MakeDirectoryOf_(path);
-    Check(Write_(path, O_APPEND, FormatTable({row})), path);
+    Check(Write_(path, O_APPEND, FormatTable({row}), true), path);
 }
 
 void ReplaceTable(std::string const& path, Table const& table)
 {
-    MakeDirectoryOf_(path);
-    std::string const temporary = path + ".new";
-    Check(WriteFile(temporary, FormatTable(table)), temporary);
-    Check(rename(Resolve(temporary).c_str(), Resolve(path).c_str()) == 0, path);
+    // The new file and the old one are found from one open directory, so the rename cannot be led
+    // elsewhere either.
+    Beneath const place(path, true);
+    std::string const temporary = place.Name() + ".new";
+    Descriptor const file(place.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC));
+    Check(file && WriteAll(file, FormatTable(table)), path + ".new");
+    Check(place.ReplaceWith(temporary), path);
 }

@@ -327,6 +327,15 @@ TEST_F(Daemon, NeitherWritesNorReadsThroughALink)
     Send("set_files_path \"/media/s\"");
     EXPECT_THAT(Query("get_history2", "8000 0"), ElementsAre()) << "read through the link";
     EXPECT_EQ(root.Read("/etc/victim"), "in\t0001\t16\tline0\ths1\t999\tVictim\t30\n");
+
+    // Nor through a directory on the way that a link has taken the place of meanwhile.
+    std::filesystem::rename(root.Path("/media/s"), root.Path("/media/t"));
+    std::filesystem::create_directory_symlink(root.Path("/etc"), root.Path("/media/s"));
+    for (char const* const command : {"sim call in 111", "dump_history"}) {
+        EXPECT_THAT(Ask(command, "error io"), HasSubstr("error io")) << command;
+    }
+    EXPECT_FALSE(root.Exists("/etc/orlo.history_calls"));
+    EXPECT_FALSE(root.Exists("/etc/orlo.history_calls.new"));
 }
 
 TEST_F(Daemon, AnswersAQueryLargerThanTheSocketBuffer)
