@@ -56,11 +56,22 @@ public:
         }
     }
 
-    // The path's own file, or another in its directory.
+    // The path's own file, or another in its directory. Nor is a pipe or a device in a file's place
+    // taken: it could hold us up, or take what is meant for the file.
     int Open(int flags) const { return Open(name_, flags); }
     int Open(std::string const& name, int flags) const
     {
-        return directory_ ? openat(directory_.Get(), name.c_str(), flags | O_NOFOLLOW, 0600) : -1;
+        if (!directory_) {
+            return -1;
+        }
+        Descriptor file(openat(directory_.Get(), name.c_str(),
+                               flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+        struct stat facts {};
+        if (file && (fstat(file.Get(), &facts) != 0 || !S_ISREG(facts.st_mode))) {
+            errno = EINVAL;
+            return -1;
+        }
+        return file.Release();
     }
 
     // Puts the file `name` of its directory in the place of the path's own.

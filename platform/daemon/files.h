@@ -25,6 +25,7 @@ public:
     }
 
     int Get() const { return descriptor_; }
+    int Release() { return std::exchange(descriptor_, -1); } // the caller's to close
     explicit operator bool() const { return descriptor_ >= 0; }
 
 private:

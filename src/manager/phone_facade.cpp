@@ -98,8 +98,9 @@ ReturnT Manager::GetCallHistoryHandsetEdit(bool& on) const
 
 // A storage is anybody's, and it may change while it is mounted. A link on a step of the directory
 // or in place of a file that the daemon keeps there would lead the daemon's writes into the
-// router's own files, so both are looked at whenever a daemon is to learn the directory. Until its
-// storage is mounted there is nothing to look at.
+// router's own files, a device node into a device, and a pipe would hold the daemon up; so the
+// steps and the files are looked at whenever a daemon is to learn the directory. Until its storage
+// is mounted there is nothing to look at.
 ReturnT Manager::CheckCallHistoryFiles_(Core::FileSystem::Repository::Node const& node) const
 {
     if (node.SystemName().Empty()) {
@@ -110,10 +111,15 @@ ReturnT Manager::CheckCallHistoryFiles_(Core::FileSystem::Repository::Node const
         if (!path.Concat(node.SystemName(), "/", file)) {
             return StatusLog(IDENT, 0xCFFE0D2B);
         }
-        if (::FileSystem::File::IsLink(path)) {
+        using enum ::FileSystem::File::KindT;
+        auto const kind = ::FileSystem::File::KindOf(path);
+        if (kind != NONE && kind != REGULAR) {
+            CString const what = kind == LINK      ? "is a symbolic link"
+                                 : kind == UNKNOWN ? "cannot be looked at"
+                                                   : "is not a regular file";
             return StatusLog(IDENT, 0x89E40323,
-                             "call history directory %1 is not used: %2 in it is a symbolic link",
-                             node.VirtualName(), file);
+                             "call history directory %1 is not used: %2 in it %3",
+                             node.VirtualName(), file, what);
         }
     }
     return {};

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <future>
 
+#include <sys/stat.h>
+
 namespace {
 
 using std::string;
@@ -336,6 +338,14 @@ TEST_F(Daemon, NeitherWritesNorReadsThroughALink)
     }
     EXPECT_FALSE(root.Exists("/etc/orlo.history_calls"));
     EXPECT_FALSE(root.Exists("/etc/orlo.history_calls.new"));
+
+    // Nor does a pipe in a file's place hold it up.
+    std::filesystem::remove(root.Path("/media/s"));
+    std::filesystem::rename(root.Path("/media/t"), root.Path("/media/s"));
+    std::filesystem::remove(root.Path("/media/s/orlo.history_calls"));
+    ASSERT_EQ(mkfifo(root.Path("/media/s/orlo.history_calls").c_str(), 0600), 0);
+    EXPECT_THAT(Ask("sim call in 111", "error io"), HasSubstr("error io"));
+    EXPECT_THAT(Query("get_history2", "8000 0"), ElementsAre());
 }
 
 TEST_F(Daemon, AnswersAQueryLargerThanTheSocketBuffer)

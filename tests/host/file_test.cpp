@@ -144,10 +144,15 @@ TEST_F(Files, ALinkIsToldFromWhatItLeadsTo)
     root.Write("/etc/victim", "kept");
     fs::create_symlink(root.Path("/etc/victim"), root.Path("/tmp/link"));
     fs::create_symlink("nowhere", root.Path("/tmp/broken"));
-    for (auto const& [path, link] : {std::pair("/tmp/link", true), std::pair("/tmp/broken", true),
-                                     std::pair("/etc/victim", false), std::pair("/tmp", false),
-                                     std::pair("/tmp/missing", false)}) {
-        EXPECT_EQ(FileSystem::File::IsLink(path), link) << path;
+    ASSERT_EQ(mkfifo(root.Path("/tmp/pipe").c_str(), 0600), 0);
+    using enum FileSystem::File::KindT;
+    for (auto const& [path, kind] :
+         {std::pair("/tmp/link", LINK), std::pair("/tmp/broken", LINK),
+          std::pair("/etc/victim", REGULAR), std::pair("/tmp", DIRECTORY),
+          std::pair("/tmp/pipe", OTHER), std::pair("/tmp/missing", NONE),
+          std::pair("/etc/victim/below", UNKNOWN)}) {
+        EXPECT_EQ(FileSystem::File::KindOf(path), kind) << path;
+        EXPECT_EQ(FileSystem::File::IsLink(path), kind == LINK) << path;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -453,7 +455,7 @@ TEST_F(History, ADirectoryWithALinkOnItsWayIsNeverGivenToTheDaemon)
         char const* road;
         Lines before; // the link is put on the storage after these, in place of what is there
         char const* link;
-        char const* target;
+        char const* target; // none for a pipe
         Lines after;
         bool restart; // and then another daemon starts
         bool kept;    // the setting stays, to be tried at the next mount
@@ -483,6 +485,14 @@ TEST_F(History, ADirectoryWithALinkOnItsWayIsNeverGivenToTheDaemon)
          true,
          true,
          "orlo.active_calls in it is a symbolic link [0x89E40323]"},
+        {"set while mounted, with a pipe in place of a file",
+         {MOUNT},
+         "calls/orlo.history_calls",
+         nullptr,
+         {SET},
+         false,
+         false,
+         "orlo.history_calls in it is not a regular file [0x89E40323]"},
         {"set, then mounted with a link on its way",
          {SET},
          "calls",
@@ -513,7 +523,11 @@ TEST_F(History, ADirectoryWithALinkOnItsWayIsNeverGivenToTheDaemon)
         std::filesystem::path const place = Root().Path(std::string("/media/USB/") + link);
         std::filesystem::remove_all(place);
         std::filesystem::create_directories(place.parent_path());
-        std::filesystem::create_symlink(target, place);
+        if (target != nullptr) {
+            std::filesystem::create_symlink(target, place);
+        } else {
+            ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+        }
         daemon_.TakeCommands();
         for (std::string const& line : after) {
             Run(line);

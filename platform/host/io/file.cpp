@@ -229,9 +229,20 @@ bool FileSystem::File::Exists(CString const& path)
 
 bool FileSystem::File::IsLink(CString const& path)
 {
+    return KindOf(path) == KindT::LINK;
+}
+
+FileSystem::File::KindT FileSystem::File::KindOf(CString const& path)
+{
     Io::Root::Resolved const place(path);
     struct stat facts {};
-    return place && lstat(place.CStr(), &facts) == 0 && S_ISLNK(facts.st_mode);
+    if (!place || lstat(place.CStr(), &facts) != 0) {
+        return place && errno == ENOENT ? KindT::NONE : KindT::UNKNOWN;
+    }
+    return S_ISREG(facts.st_mode)   ? KindT::REGULAR
+           : S_ISDIR(facts.st_mode) ? KindT::DIRECTORY
+           : S_ISLNK(facts.st_mode) ? KindT::LINK
+                                    : KindT::OTHER;
 }
 
 bool FileSystem::File::IsReadable(CString const& path)

@@ -74,8 +74,13 @@ private:
 // These allocate nothing, and leave the reason for a failure in errno.
 namespace FileSystem::File {
 
-bool Exists(CString const& path);     // as anything but a directory
-bool IsLink(CString const& path);     // the name itself, also when it leads nowhere
+bool Exists(CString const& path); // as anything but a directory
+bool IsLink(CString const& path); // the name itself, also when it leads nowhere
+
+// What the name itself is, without following a link. UNKNOWN when that cannot be told, other than
+// for a name that is not there.
+enum class KindT { NONE, REGULAR, DIRECTORY, LINK, OTHER, UNKNOWN };
+KindT KindOf(CString const& path);
 bool IsReadable(CString const& path); // a regular file that Io::File may open for reading
 [[nodiscard]] bool Size(CString const& path, uint64_t& size);
 bool Delete(CString const& path);
