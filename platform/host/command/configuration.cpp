@@ -256,15 +256,6 @@ bool MembersFit_(Request const& origin, Step const& group, size_t length, Reques
     return true;
 }
 
-Entry const* Find_(CString const& path)
-{
-    Entry const* entry = &Entry::Top();
-    for (CString rest = path; entry != nullptr && !rest.Empty(); rest = rest.After(' ')) {
-        entry = entry->Find(rest.Before(' '));
-    }
-    return entry != &Entry::Top() ? entry : nullptr;
-}
-
 } // namespace
 
 bool CanBeSaved(Step const& request)
@@ -288,8 +279,8 @@ bool CanBeSaved(Step const& request)
 
 bool FitsWhenSaved(CString const& path, std::initializer_list<Step::Value> values)
 {
-    Entry const* const target = Find_(path);
-    if (target == nullptr) {
+    Entry const* const target = Entry::Resolve(path);
+    if (target == nullptr || target == &Entry::Top()) {
         return false;
     }
     Entry const* entries[Entry::MAX_DEPTH] = {};

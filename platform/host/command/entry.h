@@ -52,6 +52,9 @@ public:
     Entry const* FirstMember() const { return firstMember_; }
     Entry const* Next() const { return next_; }
     Entry const* Find(CString const& word) const { return Find_(word); }
+    // The word at the end of a path of words; Top() for an empty path, null for a path that does
+    // not exist.
+    static Entry const* Resolve(CString const& path) { return Resolve_(path); }
 
 private:
     static Entry* Resolve_(CString const& path);
