@@ -93,7 +93,7 @@ bool Value::Render(Piece const& piece, String& value)
 }
 
 Flag::Flag(CString const& parent, Declaration const& declaration, bool offSaved)
-    : Setting(parent, With_(declaration, offSaved ? 0 : NO_FORM_REMOVES))
+    : Setting(parent, With_(declaration, offSaved ? 0 : NO_FORM_REMOVES)), offSaved_(offSaved)
 {}
 
 void Flag::Execute(Request const& request, Response& /*response*/) const

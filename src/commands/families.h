@@ -113,9 +113,14 @@ protected:
     virtual ReturnT Set(Request const& request, bool on) const = 0;
     virtual Saved Read(Request const& request) const = 0;
 
+    bool IsOffSaved() const { return offSaved_; }
+
     // The line for a value that a getter has read with `result`. An off is saved with `saveOff`,
     // which a command gives where it was built with `offSaved`, or where "@defaults" asks.
     static Saved Line(ReturnT result, bool on, bool saveOff = false);
+
+private:
+    bool offSaved_;
 };
 
 class Action : public ::Command::Action {

@@ -140,7 +140,7 @@ Flag::Saved Switch::Read(Request const& request) const
 {
     String value;
     ReturnT const result = parameter_.Get(request, value, Filter(request));
-    return Line(result, (value == Rule::ORLO_TRUE) != (kind_ == INVERTED), kind_ == ON_BY_DEFAULT);
+    return Line(result, (value == Rule::ORLO_TRUE) != (kind_ == INVERTED), IsOffSaved());
 }
 
 } // namespace Orlo::Command

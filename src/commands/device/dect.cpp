@@ -18,10 +18,7 @@ public:
 
     // An off is saved where the default is on.
     RadioOption(Manager& manager, Declaration const& declaration, Setter set, Getter get)
-        : On(manager, BASE_, declaration, IsOnByDefault_(manager, get)),
-          set_(set),
-          get_(get),
-          onByDefault_(IsOnByDefault_(manager, get))
+        : On(manager, BASE_, declaration, IsOnByDefault_(manager, get)), set_(set), get_(get)
     {}
 
 private:
@@ -40,12 +37,11 @@ private:
         bool on = false;
         bool set = false;
         ReturnT const result = (object_.*get_)(on, set, ChoiceOf(request));
-        return Line(result, on, set && onByDefault_);
+        return Line(result, on, set && IsOffSaved());
     }
 
     Setter set_;
     Getter get_;
-    bool onByDefault_;
 };
 
 class HandsetDenial : public On<Flag> {
